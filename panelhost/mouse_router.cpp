@@ -1,0 +1,59 @@
+#include "mouse_router.h"
+
+#include <algorithm>
+
+namespace panelhost {
+
+void MouseRouter::install(MOUSERECT *list, GAUGEHDR *gauge, PIXPOINT size)
+{
+    for (Entry &e : entries_)
+        if (e.list == list) {
+            e.gauge = gauge;
+            e.size = size;
+            return;
+        }
+    entries_.push_back({list, gauge, size, false});
+}
+
+void MouseRouter::enroll(MOUSERECT *list, GAUGEHDR *gauge)
+{
+    for (Entry &e : entries_)
+        if (e.list == list) {
+            e.gauge = gauge;
+            e.registered = true;
+            return;
+        }
+    entries_.push_back({list, gauge, {0, 0}, true});
+}
+
+void MouseRouter::withdraw(MOUSERECT *list, GAUGEHDR *)
+{
+    std::erase_if(entries_, [list](const Entry &e) { return e.list == list; });
+}
+
+bool MouseRouter::registered(const MOUSERECT *list) const
+{
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [list](const Entry &e) { return e.list == list && e.registered; });
+}
+
+MOUSERECT *MouseRouter::hit(const GAUGEHDR *gauge, int x, int y) const
+{
+    for (const Entry &e : entries_) {
+        if (!e.registered || e.gauge != gauge || e.list == nullptr)
+            continue;
+        for (MOUSERECT *r = e.list; r->type != MOUSE_RECT_END_OF_LIST; ++r) {
+            if (r->type != MOUSE_RECT_CHILD || r->callback == nullptr ||
+                (r->mouse_flags & MOUSE_LEFT_SINGLE) == 0)
+                continue;
+            const PIXBOX &b = r->box;
+            // Widen before adding so that no box size can overflow.
+            if (x >= b.x && static_cast<int64_t>(x) < static_cast<int64_t>(b.x) + b.width && y >= b.y &&
+                static_cast<int64_t>(y) < static_cast<int64_t>(b.y) + b.height)
+                return r;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace panelhost

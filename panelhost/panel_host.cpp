@@ -1,0 +1,173 @@
+#include "panel_host.h"
+
+#include <cassert>
+
+#include "panel_services.h"
+
+namespace panelhost {
+
+namespace {
+
+Host *current_host = nullptr;
+
+} // namespace
+
+Host::Host(std::string module_dir) : module_dir_(std::move(module_dir)), table_(panels_table())
+{
+    assert(current_host == nullptr && "one host per process");
+    current_host = this;
+}
+
+Host::~Host()
+{
+    for (auto &g : gauges_)
+        if (g->installed)
+            kill(*g);
+    // Unload in the reverse order of loading.
+    while (!gauges_.empty())
+        gauges_.pop_back();
+    current_host = nullptr;
+}
+
+Host &Host::current()
+{
+    assert(current_host != nullptr);
+    return *current_host;
+}
+
+Gauge &Host::load(const std::string &name_or_path)
+{
+    auto gauge = std::make_unique<Gauge>();
+    gauge->module = std::make_unique<LoadedModule>(module_path(name_or_path, module_dir_),
+                                                   module_display_name(name_or_path), &table_);
+    Gauge &g = *gauges_.emplace_back(std::move(gauge));
+    install(g);
+    generate(g);
+    return g;
+}
+
+Gauge *Host::find(const std::string &name)
+{
+    for (auto &g : gauges_)
+        if (g->name() == name)
+            return g.get();
+    return nullptr;
+}
+
+void Host::install(Gauge &g)
+{
+    GAUGEHDR &h = g.header();
+    h.install(g.module->resources());
+    h.initialize();
+    if (h.version == GAUGE_VERSION_700) {
+        if (h.mouse_list != nullptr) {
+            mouse_.install(h.mouse_list, &h, g.root()->picture_size);
+            mouse_.enroll(h.mouse_list, &h);
+        }
+        if (h.gauge_callback != nullptr)
+            h.gauge_callback(&h, GAUGE_SERVICE_INSTALLED, 0);
+    }
+    g.installed = true;
+}
+
+void Host::kill(Gauge &g)
+{
+    GAUGEHDR &h = g.header();
+    if (h.version == GAUGE_VERSION_700) {
+        if (h.gauge_callback != nullptr)
+            h.gauge_callback(&h, GAUGE_SERVICE_KILLED, 0);
+        if (h.mouse_list != nullptr)
+            mouse_.withdraw(h.mouse_list, &h);
+    }
+    h.kill();
+    g.installed = false;
+}
+
+void Host::generate(Gauge &g, int32_t phase)
+{
+    g.header().generate(phase);
+}
+
+void Host::frame()
+{
+    for (auto &g : gauges_) {
+        if (!g->installed)
+            continue;
+        g->header().update();
+        g->header().draw();
+    }
+}
+
+uint32_t Host::mouse(Gauge &g, int x, int y, uint32_t flags)
+{
+    MOUSERECT *r = mouse_.hit(&g.header(), x, y);
+    // A repeat while the button is held goes only to rectangles that ask
+    // for repeats.
+    if (r == nullptr || ((flags & MOUSE_REPEAT) != 0 && (r->mouse_flags & MOUSE_REPEAT) == 0))
+        return 0;
+    PIXPOINT point{x, y};
+    r->callback(&point, flags);
+    return r->mouse_flags;
+}
+
+std::vector<HostCall> Host::take_calls()
+{
+    std::vector<HostCall> out;
+    out.swap(calls_);
+    return out;
+}
+
+void Host::record(const char *operation, int32_t variable)
+{
+    if (recording_)
+        calls_.push_back({operation, variable});
+}
+
+Gauge *Host::gauge_of_root(const ELEMENT_HEADER *root)
+{
+    for (auto &g : gauges_)
+        if (g->root() == root)
+            return g.get();
+    return nullptr;
+}
+
+void Host::mouse_list_install(MOUSERECT *list, GAUGEHDR *gauge, const PIXPOINT *size)
+{
+    record("mouse_list_install");
+    mouse_.install(list, gauge, size != nullptr ? *size : PIXPOINT{0, 0});
+}
+
+void Host::mouse_list_register(MOUSERECT *list, GAUGEHDR *gauge)
+{
+    record("mouse_list_register");
+    mouse_.enroll(list, gauge);
+}
+
+void Host::mouse_list_unregister(MOUSERECT *list, GAUGEHDR *gauge)
+{
+    record("mouse_list_unregister");
+    mouse_.withdraw(list, gauge);
+}
+
+void Host::initialize_var(MODULE_VAR *var)
+{
+    record("initialize_var", var->id);
+    var->host_binding = var->id;
+    var->value = variables_.get(var->id);
+}
+
+void Host::lookup_var(MODULE_VAR *var)
+{
+    record("lookup_var", var->id);
+    var->value = variables_.get(var->id);
+}
+
+void Host::trigger_key_event(uint32_t event_id, uint32_t value)
+{
+    record("trigger_key_event", static_cast<int32_t>(event_id));
+    events_.record(event_id, value);
+    if (event_id == kEventFlashlightToggle)
+        variables_.set(kVarFlashlight, variables_.get(kVarFlashlight) != 0.0 ? 0.0 : 1.0);
+}
+
+} // namespace panelhost

@@ -1,0 +1,285 @@
+#include "script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+#include "platform_clock.h"
+#include "value_format.h"
+
+namespace panelhost {
+
+namespace {
+
+ScriptRunner::Words split_words(const std::string &line)
+{
+    ScriptRunner::Words words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
+        if (j > i)
+            words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// The text after the first word and the blanks that follow it, as written.
+std::string rest_of_line(const std::string &line)
+{
+    size_t i = line.find_first_not_of(" \t");
+    i = line.find_first_of(" \t", i);
+    i = line.find_first_not_of(" \t", i);
+    return i == std::string::npos ? "" : line.substr(i);
+}
+
+void expect_count(const ScriptRunner::Words &w, size_t min, size_t max, const char *usage)
+{
+    if (w.size() < min || w.size() > max)
+        throw ScriptError(std::string(w.size() < min ? "missing argument" : "too many arguments") +
+                          "; usage: " + usage);
+}
+
+bool is_decimal(const std::string &s)
+{
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        size_t exp_digits = 0;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i, ++exp_digits;
+        if (exp_digits == 0)
+            return false;
+    }
+    return i == s.size();
+}
+
+const char *kind_name(int32_t kind)
+{
+    switch (kind) {
+    case ELEMENT_KIND_STATIC_IMAGE: return "static";
+    case ELEMENT_KIND_NEEDLE: return "needle";
+    case ELEMENT_KIND_STRING: return "string";
+    case ELEMENT_KIND_SLIDER: return "slider";
+    case ELEMENT_KIND_ICON: return "icon";
+    case ELEMENT_KIND_SPRITE: return "sprite";
+    default: return "unknown";
+    }
+}
+
+} // namespace
+
+int64_t parse_integer(const std::string &word, const char *what, int64_t min, int64_t max)
+{
+    int64_t v = 0;
+    const char *end = word.data() + word.size();
+    auto [ptr, ec] = std::from_chars(word.data() + (word.starts_with('+') ? 1 : 0), end, v);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && ptr == end && (v < min || v > max)))
+        throw ScriptError(std::string(what) + " '" + word + "' is out of range (" + std::to_string(min) + " to " +
+                          std::to_string(max) + ")");
+    if (ec != std::errc() || ptr != end || word.empty())
+        throw ScriptError(std::string(what) + " '" + word + "' is not an integer");
+    return v;
+}
+
+double parse_value(const std::string &word)
+{
+    if (word == "nan")
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word == "inf")
+        return std::numeric_limits<double>::infinity();
+    if (word == "-inf")
+        return -std::numeric_limits<double>::infinity();
+    if (!is_decimal(word))
+        throw ScriptError("value '" + word + "' is not a decimal number, nan, inf or -inf");
+    double v = 0;
+    const char *begin = word.data() + (word.starts_with('+') ? 1 : 0);
+    auto [ptr, ec] = std::from_chars(begin, word.data() + word.size(), v);
+    if (ec == std::errc::result_out_of_range) {
+        // Too large for a double: it is that infinity; too small: zero.
+        const bool huge = std::strtod(word.c_str(), nullptr) != 0.0;
+        v = huge ? (word.starts_with('-') ? -1 : 1) * std::numeric_limits<double>::infinity()
+                 : (word.starts_with('-') ? -0.0 : 0.0);
+    }
+    return v;
+}
+
+ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(out)
+{
+    constexpr int64_t kMaxFrames = 1000000000;
+    constexpr int64_t kMaxMs = std::numeric_limits<int64_t>::max();
+    constexpr int64_t kMaxCoord = std::numeric_limits<int32_t>::max();
+    constexpr int64_t kMinCoord = std::numeric_limits<int32_t>::min();
+
+    add_command("load", [this](const Words &w) {
+        expect_count(w, 1, 1, "load NAME");
+        if (host_.find(module_display_name(w[0])) != nullptr)
+            throw ScriptError("gauge '" + module_display_name(w[0]) + "' is already loaded");
+        try {
+            host_.load(w[0]);
+        } catch (const ModuleError &e) {
+            throw ScriptError("cannot load module '" + w[0] + "': " + e.what());
+        }
+    });
+    add_command("var", [this](const Words &w) {
+        expect_count(w, 2, 2, "var ID VALUE");
+        const auto id = parse_integer(w[0], "variable id", std::numeric_limits<int32_t>::min(),
+                                      std::numeric_limits<int32_t>::max());
+        host_.variables().set(static_cast<int32_t>(id), parse_value(w[1]));
+    });
+    add_command("clock", [this](const Words &w) {
+        expect_count(w, 1, 1, "clock MS");
+        clock_ms_ = static_cast<uint64_t>(parse_integer(w[0], "clock", 0, kMaxMs));
+        platform_clock_set_ms(clock_ms_);
+    });
+    add_command("advance", [this](const Words &w) {
+        expect_count(w, 1, 1, "advance MS");
+        const auto ms = static_cast<uint64_t>(parse_integer(w[0], "advance", 0, kMaxMs));
+        if (ms > static_cast<uint64_t>(kMaxMs) - clock_ms_)
+            throw ScriptError("advance takes the clock past " + std::to_string(kMaxMs) + " ms");
+        clock_ms_ += ms;
+        platform_clock_set_ms(clock_ms_);
+    });
+    add_command("frame", [this](const Words &w) {
+        expect_count(w, 0, 1, "frame [N]");
+        const int64_t n = w.empty() ? 1 : parse_integer(w[0], "frame count", 0, kMaxFrames);
+        for (int64_t i = 0; i < n; ++i)
+            host_.frame();
+    });
+    add_command("generate", [this](const Words &w) {
+        expect_count(w, 1, 1, "generate NAME");
+        Gauge &g = gauge(w[0]);
+        if (!g.installed)
+            throw ScriptError("gauge '" + w[0] + "' is not installed");
+        host_.generate(g);
+    });
+    add_command("click", [=, this](const Words &w) {
+        expect_count(w, 3, 3, "click NAME X Y");
+        Gauge &g = gauge(w[0]);
+        const auto x = parse_integer(w[1], "x", kMinCoord, kMaxCoord);
+        const auto y = parse_integer(w[2], "y", kMinCoord, kMaxCoord);
+        host_.mouse(g, static_cast<int>(x), static_cast<int>(y), MOUSE_LEFT_SINGLE);
+    });
+    add_command("hold", [=, this](const Words &w) {
+        expect_count(w, 4, 4, "hold NAME X Y N");
+        Gauge &g = gauge(w[0]);
+        const int x = static_cast<int>(parse_integer(w[1], "x", kMinCoord, kMaxCoord));
+        const int y = static_cast<int>(parse_integer(w[2], "y", kMinCoord, kMaxCoord));
+        const int64_t n = parse_integer(w[3], "frame count", 0, kMaxFrames);
+        host_.mouse(g, x, y, MOUSE_LEFT_SINGLE);
+        for (int64_t i = 0; i < n; ++i) {
+            host_.mouse(g, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+            host_.frame();
+        }
+    });
+    add_command("kill", [this](const Words &w) {
+        expect_count(w, 1, 1, "kill NAME");
+        Gauge &g = gauge(w[0]);
+        if (!g.installed)
+            throw ScriptError("gauge '" + w[0] + "' is not installed");
+        host_.kill(g);
+    });
+    add_command("install", [this](const Words &w) {
+        expect_count(w, 1, 1, "install NAME");
+        Gauge &g = gauge(w[0]);
+        if (g.installed)
+            throw ScriptError("gauge '" + w[0] + "' is already installed");
+        host_.install(g);
+        host_.generate(g);
+    });
+    add_command("show", [this](const Words &w) {
+        expect_count(w, 1, 1, "show NAME");
+        show(gauge(w[0]));
+    });
+    add_command("events", [this](const Words &w) {
+        expect_count(w, 0, 0, "events");
+        for (const HostEvent &e : host_.events().take())
+            out_ << "event " << e.id << ' ' << e.value << '\n';
+    });
+}
+
+void ScriptRunner::add_command(const std::string &name, Command command)
+{
+    commands_[name] = std::move(command);
+}
+
+Gauge &ScriptRunner::gauge(const std::string &name)
+{
+    Gauge *g = host_.find(name);
+    if (g == nullptr)
+        throw ScriptError("gauge '" + name + "' is not loaded");
+    return *g;
+}
+
+void ScriptRunner::show(Gauge &g)
+{
+    for (size_t i = 0; i < g.views.size(); ++i) {
+        const ElementView &v = g.views[i];
+        out_ << g.name() << ' ' << i << ' ' << kind_name(v.kind);
+        if (v.kind == ELEMENT_KIND_STRING) {
+            out_ << ' ' << quote_text(v.text);
+        } else {
+            for (int s = 0; s < v.slot_count; ++s)
+                out_ << ' ' << format_value(v.values[s]);
+        }
+        out_ << '\n';
+    }
+}
+
+void ScriptRunner::execute(const Words &words)
+{
+    const auto it = commands_.find(words[0]);
+    if (it == commands_.end())
+        throw ScriptError("unknown command '" + words[0] + "'");
+    it->second(Words(words.begin() + 1, words.end()));
+}
+
+int ScriptRunner::run(std::istream &in, const std::string &file_name, std::ostream &err)
+{
+    clock_ms_ = 0;
+    platform_clock_set_ms(0);
+    std::string line;
+    long line_number = 0;
+    while (std::getline(in, line)) {
+        ++line_number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const Words words = split_words(line);
+        if (words.empty() || words[0][0] == '#')
+            continue;
+        try {
+            if (words[0] == "echo")
+                out_ << rest_of_line(line) << '\n';
+            else
+                execute(words);
+        } catch (const ScriptError &e) {
+            out_.flush();
+            err << file_name << ':' << line_number << ": " << e.what() << '\n';
+            return 2;
+        }
+    }
+    out_.flush();
+    return 0;
+}
+
+} // namespace panelhost

@@ -1,0 +1,52 @@
+// script_runner.h - the host's script mode: a line-by-line automation
+// language that loads gauges, sets variables and the clock, runs frames,
+// clicks, and prints what the gauges show. The language is described in
+// docs/script-language.md.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "panel_host.h"
+
+namespace panelhost {
+
+// A fault in a script line; reported as FILE:LINE: message.
+class ScriptError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScriptRunner {
+public:
+    ScriptRunner(Host &host, std::ostream &out);
+
+    // Runs the script; returns 0, or 2 after printing "FILE:LINE: message"
+    // to `err` for the first faulty line.
+    int run(std::istream &in, const std::string &file_name, std::ostream &err);
+
+    using Words = std::vector<std::string>;
+    using Command = std::function<void(const Words &)>;
+    // Adds a command; `words` excludes the command name.
+    void add_command(const std::string &name, Command command);
+
+private:
+    void execute(const Words &words);
+    Gauge &gauge(const std::string &name);
+    void show(Gauge &g);
+
+    Host &host_;
+    std::ostream &out_;
+    std::map<std::string, Command> commands_;
+    uint64_t clock_ms_ = 0;
+};
+
+// Argument readers; each throws ScriptError naming what was expected.
+int64_t parse_integer(const std::string &word, const char *what, int64_t min, int64_t max);
+double parse_value(const std::string &word);
+
+} // namespace panelhost
