@@ -117,10 +117,10 @@ std::vector<HostCall> Host::take_calls()
     return out;
 }
 
-void Host::record(const char *operation, int32_t variable)
+void Host::record(const char *operation, int32_t variable, PIXPOINT size)
 {
     if (recording_)
-        calls_.push_back({operation, variable});
+        calls_.push_back({operation, variable, size});
 }
 
 Gauge *Host::gauge_of_root(const ELEMENT_HEADER *root)
@@ -133,8 +133,9 @@ Gauge *Host::gauge_of_root(const ELEMENT_HEADER *root)
 
 void Host::mouse_list_install(MOUSERECT *list, GAUGEHDR *gauge, const PIXPOINT *size)
 {
-    record("mouse_list_install");
-    mouse_.install(list, gauge, size != nullptr ? *size : PIXPOINT{0, 0});
+    const PIXPOINT picture = size != nullptr ? *size : PIXPOINT{0, 0};
+    record("mouse_list_install", 0, picture);
+    mouse_.install(list, gauge, picture);
 }
 
 void Host::mouse_list_register(MOUSERECT *list, GAUGEHDR *gauge)

@@ -43,6 +43,7 @@ struct Gauge {
 struct HostCall {
     std::string operation;
     int32_t variable = 0; // initialize_var / lookup_var: the variable's id
+    PIXPOINT size{0, 0};  // mouse_list_install: the size passed
 };
 
 class Host {
@@ -102,7 +103,7 @@ public:
     void trigger_key_event(uint32_t event_id, uint32_t value);
 
 private:
-    void record(const char *operation, int32_t variable = 0);
+    void record(const char *operation, int32_t variable = 0, PIXPOINT size = {0, 0});
     Gauge *gauge_of_root(const ELEMENT_HEADER *root);
     void load_pictures(ELEMENT_HEADER *element, PANEL_ELEMENT_STATE &state, const LoadedModule *module);
 

@@ -1,0 +1,45 @@
+// run_panelhost.h - runs the real panelhost binary on a script, for tests
+// that check what a user sees.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct HostRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+
+    // The output split into lines (without their line feeds).
+    std::vector<std::string> lines() const;
+};
+
+// A fresh, empty folder under the system's temporary folder, removed when
+// the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    const std::filesystem::path &path() const { return path_; }
+    void write(const std::string &name, const std::string &content) const;
+    std::string read(const std::string &name) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes `script` to a file in `folder` and runs `panelhost script FILE`
+// there (the script's current directory), with `extra_env` entries
+// ("NAME=value") added to the environment.
+HostRun run_panelhost(const std::string &script, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env = {});
+
+// The same in a folder of its own.
+HostRun run_panelhost(const std::string &script);
+
+} // namespace testsupport
