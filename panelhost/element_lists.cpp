@@ -6,6 +6,8 @@
 #include "element_state.h"
 #include "needle_motion.h"
 #include "panel_host.h"
+#include "renderer.h"
+#include "text_renderer.h"
 
 namespace panelhost {
 
@@ -152,9 +154,15 @@ void Host::element_list_generate(ELEMENT_HEADER *, int32_t)
     record("element_list_generate");
 }
 
-void Host::element_list_plot(ELEMENT_HEADER *)
+void Host::element_list_plot(ELEMENT_HEADER *root)
 {
     record("element_list_plot");
+    Gauge *gauge = gauge_of_root(root);
+    if (gauge == nullptr)
+        return;
+    if (!text_)
+        text_ = std::make_unique<TextRenderer>(default_font_path());
+    render_elements(root, gauge->drawn, *text_);
 }
 
 void Host::element_list_kill(ELEMENT_HEADER *root)

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "panel_services.h"
+#include "text_renderer.h"
 
 namespace panelhost {
 

@@ -13,12 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "framebuffer.h"
 #include "host_variables.h"
 #include "module_loader.h"
 #include "mouse_router.h"
 #include "panel_abi.h"
 
 namespace panelhost {
+
+class TextRenderer;
 
 // What the last update produced for one element, for `show`.
 struct ElementView {
@@ -33,6 +36,7 @@ struct Gauge {
     std::unique_ptr<LoadedModule> module;
     bool installed = false;
     std::vector<ElementView> views; // list order
+    Framebuffer drawn;              // the picture of the last draw
 
     const std::string &name() const { return module->name(); }
     GAUGEHDR &header() const { return module->gauge(); }
@@ -115,6 +119,7 @@ private:
     std::vector<std::unique_ptr<Gauge>> gauges_;
     bool recording_ = false;
     std::vector<HostCall> calls_;
+    std::unique_ptr<TextRenderer> text_;
 };
 
 } // namespace panelhost

@@ -211,6 +211,15 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         expect_count(w, 1, 1, "show NAME");
         show(gauge(w[0]));
     });
+    add_command("picture", [this](const Words &w) {
+        expect_count(w, 2, 2, "picture NAME FILE");
+        Gauge &g = gauge(w[0]);
+        if (g.drawn.width == 0)
+            throw ScriptError("gauge '" + w[0] + "' has not been drawn yet");
+        std::string error;
+        if (!write_png(g.drawn, w[1], error))
+            throw ScriptError("cannot write picture '" + w[1] + "': " + error);
+    });
     add_command("events", [this](const Words &w) {
         expect_count(w, 0, 0, "events");
         for (const HostEvent &e : host_.events().take())

@@ -146,8 +146,8 @@ Canvas airspeed_dial()
     c.ring(150.5, 150.5, 94, 98, kYellow);
     tick(c, 150.5, 150.5, 0, 80, 98, 4, kRed);
     c.triangle(168, 12, 176, 12, 172, 20, kYellow);
-    c.text(127, 180, "km/h", 2, kWhite);
-    c.text(133, 200, "X10", 2, kWhite);
+    c.text(127, 166, "km/h", 2, kWhite);
+    c.text(133, 184, "X10", 2, kWhite);
     return c;
 }
 
