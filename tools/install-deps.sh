@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake make g++ pkg-config binutils
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev
+    libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core
     libopenal-dev libopenal1
 )
 
