@@ -8,6 +8,8 @@ constexpr int kMaxPoints = 355;      // records loaded at most
 constexpr int kPointSlots = kMaxPoints + 1; // the record after the last loaded one stays empty
 constexpr int kMaxTasks = 100;
 constexpr int kListEntries = 256;
+// Filler of the name list entries that hold no turn point name.
+constexpr const char kNameFiller[] = "ZZZZZZZZZZZZ";
 // A distance key is "%12.8f" of kilometres: 12 characters below 1000 km and
 // longer from there on; it is stored whole up to this size.
 constexpr int kDistanceKeyChars = 24;
@@ -57,6 +59,10 @@ void load_waypoint_database();
 // Copies point `index` into selected_point; an index outside the table
 // selects the empty record after the last loaded one. Returns `index`.
 int32_t select_point(int32_t index);
+
+// The `points` record with `index`; an index outside the table names the
+// empty record. Every reader of a record by index goes through this.
+const Waypoint &point_record(int32_t index);
 
 // Attribute classes.
 bool is_turn_point(const char *attributes);  // T, S, F or R

@@ -1,0 +1,135 @@
+// text_field.cpp - bounded copies, bounded printf, and reading the number at
+// the start of a text.
+#include "text_field.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+void copy_text(char *dst, size_t capacity, const char *src)
+{
+    if (capacity == 0)
+        return;
+    const size_t length = strnlen(src, capacity - 1);
+    memcpy(dst, src, length);
+    dst[length] = '\0';
+}
+
+void format_text(char *dst, size_t capacity, const char *format, ...)
+{
+    if (capacity == 0)
+        return;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(dst, capacity, format, args);
+    va_end(args);
+}
+
+namespace {
+
+bool is_blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+double leading_number(const char *text, size_t length)
+{
+    const size_t end = strnlen(text, length);
+    size_t i = 0;
+    while (i < end && is_blank(text[i]))
+        ++i;
+
+    bool negative = false;
+    if (i < end && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t mantissa_start = i;
+
+    // Integer digits, leading zeros apart, and fraction zeros before the
+    // first significant digit: together with the exponent they give the
+    // number's order of magnitude, needed only when it leaves double range.
+    size_t mantissa_digits = 0;
+    size_t integer_significant = 0;
+    bool seen_significant = false;
+    size_t fraction_leading_zeros = 0;
+    while (i < end && is_digit(text[i])) {
+        if (text[i] != '0')
+            seen_significant = true;
+        if (seen_significant)
+            ++integer_significant;
+        ++mantissa_digits;
+        ++i;
+    }
+    if (i < end && text[i] == '.') {
+        ++i;
+        while (i < end && is_digit(text[i])) {
+            if (text[i] != '0')
+                seen_significant = true;
+            else if (!seen_significant)
+                ++fraction_leading_zeros;
+            ++mantissa_digits;
+            ++i;
+        }
+    }
+    if (mantissa_digits == 0)
+        return 0.0;
+
+    long exponent = 0;
+    if (i < end && (text[i] == 'e' || text[i] == 'E')) {
+        size_t k = i + 1;
+        bool exponent_negative = false;
+        if (k < end && (text[k] == '+' || text[k] == '-')) {
+            exponent_negative = text[k] == '-';
+            ++k;
+        }
+        if (k < end && is_digit(text[k])) {
+            while (k < end && is_digit(text[k])) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (text[k] - '0');
+                ++k;
+            }
+            if (exponent_negative)
+                exponent = -exponent;
+            i = k;
+        }
+    }
+
+    double value = 0.0;
+    const std::from_chars_result result =
+        std::from_chars(text + mantissa_start, text + i, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        const long magnitude = integer_significant > 0
+                                   ? exponent + static_cast<long>(integer_significant)
+                                   : exponent - static_cast<long>(fraction_leading_zeros);
+        value = magnitude > 0 ? HUGE_VAL : 0.0;
+    } else if (result.ec != std::errc()) {
+        value = 0.0;
+    }
+    return negative ? -value : value;
+}
+
+bool contains_text(const char *text, const char *part)
+{
+    return strstr(text, part) != nullptr;
+}
+
+int32_t truncate_to_int32(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT32_MAX;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}

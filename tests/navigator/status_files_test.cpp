@@ -1,0 +1,203 @@
+// "ROUTICA.MAX" and "ROUTICA.TGT", read back byte for byte.
+#include "nav_solution.h"
+#include "navigator_state.h"
+#include "status_files.h"
+#include "test_host.h"
+#include "text_field.h"
+#include "waypoint_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using test_host::read_file;
+
+class StatusFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_host::install();
+        test_host::reset_navigator();
+        set_target(0, "52:05.200N  ", "005:07.100E ", "366M  ", "Aachen      ");
+    }
+
+    static void set_target(int32_t index, const char *latitude, const char *longitude,
+                           const char *elevation, const char *name)
+    {
+        Waypoint &w = waypoints.points[index];
+        copy_text(w.latitude, latitude);
+        copy_text(w.longitude, longitude);
+        copy_text(w.elevation, elevation);
+        copy_text(w.name, name);
+        navigator.target = index;
+    }
+
+    test_host::WorkFolder folder;
+};
+
+TEST_F(StatusFiles, HoldEveryLineInItsFormat)
+{
+    navigator.powered = 1;
+    navigator.stopwatch_running = 1;
+    nav.latitude_min = 3125.2; // standing on the target
+    nav.longitude_min = 307.1;
+    nav.track = 123.4567;
+    nav.ground_speed_kmh = 98.7654;
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), "1\n"
+                                        "0366.0\n"
+                                        "0000.000\n"
+                                        "0000.000\n"
+                                        "0123.457\n"
+                                        "0098.765\n"
+                                        "stopwatch aan");
+    EXPECT_EQ(read_file("ROUTICA.TGT"), "1\n"
+                                        "03125.20000000\n"
+                                        "00307.10000000\n"
+                                        "Aachen      \n");
+}
+
+TEST_F(StatusFiles, UnitOffStillWritesAllLines)
+{
+    navigator.powered = 0;
+    navigator.stopwatch_running = 0;
+    set_target(0, "52:05.200S  ", "179:59.500W ", "", "");
+    // One degree north of the own position: 111.15 km due north.
+    nav.latitude_min = -3125.2 - 60;
+    nav.longitude_min = -10799.5;
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), "0\n"
+                                        "0000.0\n"
+                                        "0111.150\n"
+                                        "0000.000\n"
+                                        "0000.000\n"
+                                        "0000.000\n"
+                                        "stopwatch uit");
+    EXPECT_EQ(read_file("ROUTICA.TGT"), "0\n"
+                                        "-3125.20000000\n"
+                                        "-10799.50000000\n"
+                                        "\n");
+}
+
+struct ElevationCase {
+    const char *elevation;
+    const char *line;
+};
+
+class ElevationLine : public StatusFiles, public testing::WithParamInterface<ElevationCase> {};
+
+TEST_P(ElevationLine, IsTheNumberAtTheStart)
+{
+    set_target(0, "", "", GetParam().elevation, "");
+    write_status_files();
+    const std::string max = read_file("ROUTICA.MAX");
+    EXPECT_EQ(max.substr(2, max.find('\n', 2) - 2), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ElevationLine,
+                         testing::Values(ElevationCase{"366M  ", "0366.0"},
+                                         ElevationCase{"", "0000.0"},
+                                         ElevationCase{"abc   ", "0000.0"},
+                                         ElevationCase{"250f  ", "0250.0"},
+                                         ElevationCase{"-12M  ", "-012.0"}));
+
+TEST_F(StatusFiles, TargetFiguresAreSolvedEveryFrame)
+{
+    set_target(0, "00:00.000N  ", "000:00.000E ", "0M    ", "Zero        ");
+    nav.latitude_min = -60;
+    write_status_files();
+    EXPECT_EQ(nav.target_distance_km, 111.15);
+    nav.latitude_min = 60;
+    write_status_files();
+    const std::string max = read_file("ROUTICA.MAX");
+    EXPECT_EQ(max.substr(0, max.find("\nstopwatch")),
+              "0\n0000.0\n0111.150\n0180.000\n0000.000\n0000.000");
+}
+
+TEST_F(StatusFiles, ShorterContentCutsTheOldTailAndKeepsTheSameFile)
+{
+    test_host::write_file("ROUTICA.MAX", std::string(4000, 'x'));
+    test_host::write_file("ROUTICA.TGT", std::string(4000, 'y'));
+    struct stat before {};
+    ASSERT_EQ(stat("ROUTICA.MAX", &before), 0);
+    // A reader that keeps the file open sees the new content.
+    const int reader = open("ROUTICA.TGT", O_RDONLY);
+    ASSERT_GE(reader, 0);
+
+    write_status_files();
+
+    struct stat after {};
+    ASSERT_EQ(stat("ROUTICA.MAX", &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    const std::string max = read_file("ROUTICA.MAX");
+    EXPECT_EQ(max.size(), static_cast<size_t>(after.st_size));
+    EXPECT_EQ(max.find('x'), std::string::npos);
+    EXPECT_EQ(max.substr(max.size() - 13), "stopwatch uit");
+
+    char seen[64] = {};
+    const ssize_t n = pread(reader, seen, sizeof seen - 1, 0);
+    close(reader);
+    EXPECT_EQ(std::string(seen, n > 0 ? static_cast<size_t>(n) : 0),
+              "0\n03125.20000000\n00307.10000000\nAachen      \n");
+}
+
+TEST_F(StatusFiles, FileThatCannotBeOpenedIsSkippedThisFrameOnly)
+{
+    // A folder in the file's place cannot be opened for writing (even by
+    // root); nothing is written there, the other file still is, and the next
+    // frame writes it once it can.
+    std::filesystem::create_directory("ROUTICA.MAX");
+    write_status_files();
+    EXPECT_TRUE(std::filesystem::is_directory("ROUTICA.MAX"));
+    EXPECT_TRUE(std::filesystem::is_empty("ROUTICA.MAX"));
+    EXPECT_EQ(read_file("ROUTICA.TGT"), "0\n03125.20000000\n00307.10000000\nAachen      \n");
+
+    std::filesystem::remove("ROUTICA.MAX");
+    navigator.powered = 1;
+    write_status_files();
+    const std::string max = read_file("ROUTICA.MAX");
+    EXPECT_EQ(max.substr(0, 9), "1\n0366.0\n");
+    EXPECT_EQ(std::count(max.begin(), max.end(), '\n'), 6);
+}
+
+TEST_F(StatusFiles, RepeatedFramesNeverGrowTheFiles)
+{
+    write_status_files();
+    const std::string first = read_file("ROUTICA.MAX");
+    for (int i = 0; i < 5; ++i)
+        write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), first);
+}
+
+TEST_F(StatusFiles, WildValuesAreCutAndEveryLineStillEnds)
+{
+    nav.track = 1e300;
+    nav.ground_speed_kmh = std::numeric_limits<double>::quiet_NaN();
+    nav.latitude_min = -std::numeric_limits<double>::infinity();
+    write_status_files();
+    const std::string max = read_file("ROUTICA.MAX");
+    EXPECT_EQ(std::count(max.begin(), max.end(), '\n'), 6);
+    EXPECT_NE(max.find("\n10000000000000000525047602552044\n"), std::string::npos);
+    EXPECT_NE(max.find("\n     nan\n"), std::string::npos);
+    EXPECT_EQ(max.substr(max.size() - 13), "stopwatch uit");
+}
+
+TEST_F(StatusFiles, TargetOutsideTheTableReportsTheEmptyRecord)
+{
+    navigator.target = kNoPoint;
+    write_status_files();
+    const std::string tgt = read_file("ROUTICA.TGT");
+    EXPECT_EQ(tgt.substr(tgt.size() - 2), "\n\n"); // empty name
+    EXPECT_EQ(read_file("ROUTICA.MAX").substr(0, 9), "0\n0000.0\n");
+}
+
+} // namespace
