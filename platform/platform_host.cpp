@@ -1,0 +1,83 @@
+#include "platform_host.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform_settings.h"
+#include "platform_sound.h"
+#include "platform_window.h"
+
+namespace {
+
+// Writes the default settings file; 0, or 1 after a message.
+int write_default_settings(const std::string &file, const char *data_folder)
+{
+    if (std::strpbrk(data_folder, "\r\n") != nullptr) {
+        std::fprintf(stderr, "%s: the data folder \"%s\" cannot be written as a setting\n",
+                     file.c_str(), data_folder);
+        return 1;
+    }
+    const std::string temporary = file + ".tmp" + std::to_string(static_cast<long>(getpid()));
+    std::FILE *out = std::fopen(temporary.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", temporary.c_str(), std::strerror(errno));
+        return 1;
+    }
+    std::fprintf(out,
+                 "# Written by panelhost at start-up; point PANELHOST_SETTINGS at a file of\n"
+                 "# your own to use other values.\n"
+                 "[%s]\n"
+                 "PlayerName = %s\n"
+                 "path = %s\n",
+                 PLATFORM_HOST_SETTINGS_KEY, PLATFORM_HOST_PLAYER_NAME, data_folder);
+    const bool written = std::ferror(out) == 0;
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", temporary.c_str(), std::strerror(errno));
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", file.c_str(), std::strerror(errno));
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+extern "C" int platform_host_startup(const char *data_folder, const char *settings_file)
+{
+    if (platform_window_find(PLATFORM_HOST_WINDOW_CLASS) == nullptr &&
+        platform_window_register(PLATFORM_HOST_WINDOW_CLASS) == nullptr) {
+        std::fprintf(stderr, "platform: cannot register the main window\n");
+        return 1;
+    }
+    if (settings_file != nullptr)
+        return platform_settings_load(settings_file);
+    if (data_folder == nullptr || data_folder[0] == '\0') {
+        std::fprintf(stderr, "platform: no data folder for the default settings file\n");
+        return 1;
+    }
+    // A host built without its data yet still starts (with no sound).
+    if (mkdir(data_folder, 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "%s: cannot make the data folder: %s\n", data_folder, std::strerror(errno));
+        return 1;
+    }
+    const std::string file = std::string(data_folder) + "/" + PLATFORM_HOST_SETTINGS_FILE_NAME;
+    if (write_default_settings(file, data_folder) != 0)
+        return 1;
+    return platform_settings_load(file.c_str());
+}
+
+extern "C" void platform_host_shutdown(void)
+{
+    platform_sound_release_all();
+    platform_settings_clear();
+    platform_window_unregister(platform_window_find(PLATFORM_HOST_WINDOW_CLASS));
+}
