@@ -100,15 +100,16 @@ TEST_F(FlashlightHostTest, PictureFollowsVariable364)
 TEST_F(FlashlightHostTest, InstallClickKillAndInstallAgain)
 {
     // The output file is rewritten each time a device opens: it holds what
-    // the last installation played.
+    // the last installation played. The script leaves the gauge installed,
+    // for the host to take down as it ends.
     const HostRun run = run_heard("load tavo6\n"
                                   "click tavo6 5 5\n"
                                   "click tavo6 6 6\n"
                                   "kill tavo6\n"
                                   "install tavo6\n"
-                                  "click tavo6 7 7\n"
                                   "kill tavo6\n"
                                   "install tavo6\n"
+                                  "click tavo6 7 7\n"
                                   "events\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "") << "nothing leaks, nothing is reported";
