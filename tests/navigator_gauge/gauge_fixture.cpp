@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "gauge_elements.h"
@@ -16,7 +17,7 @@
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() : previous_(fs::current_path())
+WorkingFolder::WorkingFolder() : previous_(fs::current_path())
 {
     std::string pattern = (fs::temp_directory_path() / "navigator_gauge_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
@@ -25,20 +26,20 @@ TempFolder::TempFolder() : previous_(fs::current_path())
     fs::current_path(path_);
 }
 
-TempFolder::~TempFolder()
+WorkingFolder::~WorkingFolder()
 {
     std::error_code ignored;
     fs::current_path(previous_, ignored);
     fs::remove_all(path_, ignored);
 }
 
-void TempFolder::write(const std::string &name, const std::string &content) const
+void WorkingFolder::write(const std::string &name, const std::string &content) const
 {
     std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
     out << content;
 }
 
-std::string TempFolder::read(const std::string &name) const
+std::string WorkingFolder::read(const std::string &name) const
 {
     std::ifstream in(path_ / name, std::ios::binary);
     std::ostringstream text;

@@ -11,13 +11,14 @@
 #include "fake_panel.h"
 #include "panel_abi.h"
 
-// A temporary folder that is the current directory while it lives.
-class TempFolder {
+// A temporary folder that is the current directory while it lives: the
+// navigator reads "ROUTICA.dat" and writes its status files there.
+class WorkingFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
+    WorkingFolder();
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
 
     const std::filesystem::path &path() const { return path_; }
     void write(const std::string &name, const std::string &content) const;
@@ -50,7 +51,7 @@ protected:
     // What the host buffer of a string element holds.
     static std::string shown(const ELEMENT_STRING &element);
 
-    TempFolder folder_;
+    WorkingFolder folder_;
     FakePanel panel_;
     uint64_t clock_ms_ = 0;
 };

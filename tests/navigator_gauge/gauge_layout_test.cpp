@@ -165,7 +165,7 @@ TEST(NavigatorMouseList, SixButtonsUpAndDownRepeatWhileHeld)
 
 TEST(NavigatorButtons, ReturnTheMouseFlagsTheyWereGiven)
 {
-    TempFolder folder; // ON reads "ROUTICA.dat" from the current folder
+    WorkingFolder folder; // ON reads "ROUTICA.dat" from the current folder
     PIXPOINT point = {0, 0};
     for (PANEL_MOUSE_CALLBACK button : {press_on, press_go, press_left, press_up, press_down, press_right, press_on})
         EXPECT_EQ(button(&point, 0x20200000u), 0x20200000);

@@ -1,0 +1,233 @@
+// A real flight replayed through the real host: the fixes of
+// apf-bug554.igc as host variables 71 and 72 on the panel clock, with the
+// real turn point file euregio9.dat as "ROUTICA.dat". The unit aims at the
+// turn point that the flight passes closest to; its distances and bearings
+// must agree with the great-circle figures from each fix, and its title must
+// turn to "Close To" and "Arrival!" as the glider passes the point.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "nav_script.h"
+#include "run_panelhost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kEarthRadiusKm = 6371.0;
+
+struct Fix {
+    int seconds; // of the day, UTC
+    double latitude_min;
+    double longitude_min;
+};
+
+struct TurnPoint {
+    std::string name; // 12 characters, as the unit lists it
+    double latitude_min;
+    double longitude_min;
+};
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// B records: B HHMMSS DDMMmmm N/S DDDMMmmm E/W A/V ...
+std::vector<Fix> read_fixes(const std::string &igc)
+{
+    std::vector<Fix> fixes;
+    std::istringstream lines(igc);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() < 25 || line[0] != 'B' || line[24] != 'A')
+            continue;
+        Fix fix;
+        fix.seconds = std::stoi(line.substr(1, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 + std::stoi(line.substr(5, 2));
+        fix.latitude_min = std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(9, 5)) / 1000.0;
+        if (line[14] == 'S')
+            fix.latitude_min = -fix.latitude_min;
+        fix.longitude_min = std::stoi(line.substr(15, 3)) * 60 + std::stoi(line.substr(18, 5)) / 1000.0;
+        if (line[23] == 'W')
+            fix.longitude_min = -fix.longitude_min;
+        fixes.push_back(fix);
+    }
+    return fixes;
+}
+
+std::vector<std::string> split_fields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ','))
+        fields.push_back(field);
+    return fields;
+}
+
+// "DD:MM:SSN" or "DDD:MM:SSE", the form the file uses.
+double seconds_form_minutes(const std::string &text, size_t degree_digits)
+{
+    const double degrees = std::stoi(text.substr(0, degree_digits));
+    const double minutes = std::stoi(text.substr(degree_digits + 1, 2));
+    const double seconds = std::stoi(text.substr(degree_digits + 4, 2));
+    const double value = degrees * 60 + minutes + seconds / 60;
+    return text.find_first_of("SW") != std::string::npos ? -value : value;
+}
+
+// The turn points of the file (attributes T, S, F or R), names cut and
+// padded to 12 characters.
+std::vector<TurnPoint> read_turn_points(const std::string &dat)
+{
+    std::vector<TurnPoint> points;
+    std::istringstream lines(dat);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto f = split_fields(line);
+        if (f.size() < 6 || f[4].substr(0, 9).find_first_of("TSFR") == std::string::npos)
+            continue;
+        std::string name = f[5].substr(0, 12);
+        name.resize(12, ' ');
+        points.push_back({name, seconds_form_minutes(f[1], 2), seconds_form_minutes(f[2], 3)});
+    }
+    return points;
+}
+
+double radians(double minutes)
+{
+    return minutes / 60.0 * kPi / 180.0;
+}
+
+double great_circle_km(double lat1, double lon1, double lat2, double lon2)
+{
+    const double p1 = radians(lat1), p2 = radians(lat2), dl = radians(lon2 - lon1);
+    const double h = std::pow(std::sin((p2 - p1) / 2), 2) + std::cos(p1) * std::cos(p2) * std::pow(std::sin(dl / 2), 2);
+    return 2 * kEarthRadiusKm * std::asin(std::sqrt(h));
+}
+
+double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2)
+{
+    const double p1 = radians(lat1), p2 = radians(lat2), dl = radians(lon2 - lon1);
+    const double b = std::atan2(std::sin(dl) * std::cos(p2),
+                                std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
+    return std::fmod(b * 180 / kPi + 360, 360);
+}
+
+double angle_between(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
+{
+    const fs::path data = NAVIGATOR_TEST_DATA_DIR;
+    if (!fs::exists(data / "apf-bug554.igc") || !fs::exists(data / "euregio9.dat"))
+        GTEST_SKIP() << "real flight data not found in " << data;
+    const std::string dat = read_file(data / "euregio9.dat");
+    const std::vector<Fix> fixes = read_fixes(read_file(data / "apf-bug554.igc"));
+    const std::vector<TurnPoint> points = read_turn_points(dat);
+    ASSERT_GT(fixes.size(), 4000u);
+    ASSERT_GT(points.size(), 50u);
+
+    // The turn point the flight passes closest to.
+    const TurnPoint *goal = nullptr;
+    double closest_km = 1e9;
+    for (const TurnPoint &p : points)
+        for (const Fix &f : fixes) {
+            const double d = great_circle_km(f.latitude_min, f.longitude_min, p.latitude_min, p.longitude_min);
+            if (d < closest_km)
+                closest_km = d, goal = &p;
+        }
+    ASSERT_LT(closest_km, 0.4) << "the flight passes no point close enough for an arrival";
+
+    // Its position on the alphabetical turn point page.
+    std::vector<std::string> names;
+    for (const TurnPoint &p : points)
+        names.push_back(p.name);
+    std::sort(names.begin(), names.end());
+    const int position = static_cast<int>(std::find(names.begin(), names.end(), goal->name) - names.begin());
+
+    // Switch on at the first fix, pick the point on page 23, then, from 2 s
+    // later on, one frame and one show per fix at the fix's time.
+    constexpr uint64_t kPowerOnMs = 3000;
+    constexpr uint64_t kStartMs = kPowerOnMs + 2000;
+    NavScript s;
+    s.raw("clock " + std::to_string(kPowerOnMs)).var(335, 2).position(fixes[0].latitude_min, fixes[0].longitude_min);
+    s.on().raw("frame").right(3).down(position).go().raw("frame");
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds - fixes[0].seconds) * 1000;
+        s.raw("clock " + std::to_string(ms)).position(fixes[i].latitude_min, fixes[i].longitude_min);
+        s.raw("frame").raw("echo @look " + std::to_string(i)).raw("show routica_nav");
+    }
+    testsupport::TempFolder folder;
+    folder.write("ROUTICA.dat", dat);
+    const testsupport::HostRun run = testsupport::run_panelhost(s.text(), folder);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const auto shown = screens(run);
+    ASSERT_EQ(shown.size(), fixes.size());
+
+    // The figures on the screen belong to the fix of the last recompute,
+    // which comes every 2 whole seconds of the panel clock.
+    uint64_t recomputed_ms = kPowerOnMs;
+    size_t recomputed_fix = 0;
+    int close_to = 0, arrival = 0, passages = 0;
+    std::string previous_title;
+    for (size_t i = 0; i < fixes.size(); ++i) {
+        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds - fixes[0].seconds) * 1000;
+        if (ms - recomputed_ms >= 2000)
+            recomputed_ms = ms, recomputed_fix = i;
+        const Fix &f = fixes[recomputed_fix];
+        const double true_km = great_circle_km(f.latitude_min, f.longitude_min, goal->latitude_min, goal->longitude_min);
+        const double true_bearing = initial_bearing_deg(f.latitude_min, f.longitude_min, goal->latitude_min,
+                                                        goal->longitude_min);
+        const NavScreen &screen = shown.at(std::to_string(i));
+        SCOPED_TRACE("fix " + std::to_string(i) + ": " + screen.line() + ", great circle " +
+                     std::to_string(true_km) + " km at " + std::to_string(true_bearing));
+        ASSERT_EQ(screen.second, goal->name);
+        ASSERT_EQ(screen.distance_point, ".");
+        const double shown_km = std::stod(screen.distance_whole + "." + screen.distance_tenths);
+        // Flat-earth legs with the unit's kilometres per degree, shown to 0.1 km.
+        EXPECT_NEAR(shown_km, true_km, 0.06 + 0.003 * true_km);
+        if (true_km > 2.0) {
+            EXPECT_LE(angle_between(std::stod(screen.bearing), true_bearing), 1.5);
+        }
+        if (screen.title == "Close To") {
+            ++close_to;
+            EXPECT_GT(true_km, 0.45);
+            EXPECT_LT(true_km, 2.05);
+        } else if (screen.title == "Arrival!") {
+            ++arrival;
+            EXPECT_LT(true_km, 0.55);
+            if (previous_title == "Close To")
+                ++passages;
+        } else {
+            EXPECT_EQ(screen.title, "Navigate to");
+            EXPECT_GT(true_km, 1.95);
+        }
+        previous_title = screen.title;
+    }
+    EXPECT_GT(close_to, 0);
+    EXPECT_GT(arrival, 0);
+    EXPECT_GT(passages, 0);
+    // The first passage started the stopwatch, a second one at the same
+    // point would have stopped it for good.
+    const std::string max = folder.read("ROUTICA.MAX");
+    EXPECT_TRUE(max.ends_with(passages == 1 ? "stopwatch aan" : "stopwatch uit")) << passages << " passages";
+}
+
+} // namespace
