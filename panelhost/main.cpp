@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "panel_host.h"
+#include "platform_host.h"
 #include "script_runner.h"
 
 namespace {
@@ -16,6 +17,15 @@ std::string env_or(const char *name, const char *fallback)
 {
     const char *v = std::getenv(name);
     return v != nullptr && *v != '\0' ? v : fallback;
+}
+
+// Everything the platform layer needs before a module loads: the main
+// window and the settings store. Returns 0 or the exit status.
+int start_platform(const std::string &data_dir, const std::string &settings_file)
+{
+    if (platform_host_startup(data_dir.c_str(), settings_file.empty() ? nullptr : settings_file.c_str()) != 0)
+        return 2;
+    return 0;
 }
 
 int run_script(const std::string &file, const std::string &module_dir)
@@ -46,6 +56,14 @@ int main(int argc, char **argv)
     app.add_option("--modules", module_dir, "Folder of the gauge modules (default: the build's; "
                                             "environment PANELHOST_MODULE_DIR)");
 
+    std::string data_dir = env_or("PANELHOST_DATA_DIR", PANELHOST_DEFAULT_DATA_DIR);
+    app.add_option("--data", data_dir, "The host's data folder, holding Sound/ (default: the build's; "
+                                       "environment PANELHOST_DATA_DIR)");
+    std::string settings_file = env_or("PANELHOST_SETTINGS", "");
+    app.add_option("--settings", settings_file, "A settings file to use as it is, instead of the one the "
+                                                "host writes into its data folder (environment "
+                                                "PANELHOST_SETTINGS)");
+
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
@@ -55,7 +73,11 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    if (const int status = start_platform(data_dir, settings_file); status != 0)
+        return status;
+    int status = 2;
     if (*script)
-        return run_script(script_file, module_dir);
-    return 2;
+        status = run_script(script_file, module_dir);
+    platform_host_shutdown();
+    return status;
 }
