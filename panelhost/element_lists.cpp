@@ -1,4 +1,5 @@
 // The element walker: the host's element list operations.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,15 +136,22 @@ void Host::element_list_update(ELEMENT_HEADER *root)
                 state->picture = icon_picture(*reinterpret_cast<ELEMENT_ICON *>(e), values[0]);
             }
         }
-        if (gauge != nullptr && index < gauge->views.size()) {
-            ElementView &v = gauge->views[index];
-            std::memcpy(v.values, values, sizeof values);
-            if (e->kind == ELEMENT_KIND_STRING) {
-                const auto *str = reinterpret_cast<ELEMENT_STRING *>(e);
-                v.text = str->text != nullptr
-                             ? std::string(str->text, strnlen(str->text, static_cast<size_t>(str->char_count)))
-                             : std::string();
-            }
+        if (gauge != nullptr && index < gauge->views.size())
+            std::memcpy(gauge->views[index].values, values, sizeof values);
+        ++index;
+    });
+    // Texts are taken once the whole tree is updated: a callback may write
+    // the text of an element that comes before its own.
+    if (gauge == nullptr)
+        return;
+    index = 0;
+    walk_elements(root, [&](ELEMENT_HEADER *e) {
+        if (e->kind == ELEMENT_KIND_STRING && index < gauge->views.size()) {
+            const auto *str = reinterpret_cast<ELEMENT_STRING *>(e);
+            gauge->views[index].text =
+                str->text != nullptr
+                    ? std::string(str->text, strnlen(str->text, static_cast<size_t>(std::max(str->char_count, 0))))
+                    : std::string();
         }
         ++index;
     });
