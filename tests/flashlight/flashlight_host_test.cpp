@@ -21,7 +21,8 @@ protected:
     void SetUp() override
     {
         // Only what each run passes decides these.
-        for (const char *name : {"ALSOFT_CONF", "ALSOFT_LOGLEVEL", "PANEL_TEST_WAVE_FILE", "PANELHOST_SETTINGS"})
+        for (const char *name : {"ALSOFT_CONF", "ALSOFT_LOGLEVEL", "PANEL_TEST_WAVE_FILE", "PANELHOST_SETTINGS",
+                                 "PANELHOST_DATA_DIR"})
             unsetenv(name);
     }
 
