@@ -124,8 +124,8 @@ double solve_to_selected_point()
         shown = shown / kKmPerNauticalMile;
     if (shown > kLargestDistanceShown)
         shown = kLargestDistanceShown;
-    format_text(distance_text, sizeof distance_text, "%5.1f", shown);
-    format_text(bearing_text, sizeof bearing_text, "%03.0f", nav.bearing);
+    format_number(distance_text, sizeof distance_text, "%5.1f", shown);
+    format_number(bearing_text, sizeof bearing_text, "%03.0f", nav.bearing);
     return nav.bearing;
 }
 
@@ -148,7 +148,7 @@ double update_track_and_speed()
                                    nav.latitude_min, nav.longitude_min);
     nav.moved_km = leg.distance_km;
     nav.track = leg.direction_deg;
-    format_text(track_text, sizeof track_text, "%03.0f", nav.track);
+    format_number(track_text, sizeof track_text, "%03.0f", nav.track);
     // interval_s is whole seconds, so a fraction of a second makes the
     // speed read high.
     nav.ground_speed_kmh = kSecondsPerHour / nav.interval_s * nav.moved_km;
@@ -195,6 +195,6 @@ void read_wind()
     // Knots in unit system 0, km/h in every other (as the distances).
     if (nav.units != 0)
         speed = speed * kKmhPerKnot;
-    format_text(wind_speed_text, sizeof wind_speed_text, "%4.0f", speed);
-    format_text(wind_direction_text, sizeof wind_direction_text, "%4.0f", direction_deg);
+    format_number(wind_speed_text, sizeof wind_speed_text, "%4.0f", speed);
+    format_number(wind_direction_text, sizeof wind_direction_text, "%4.0f", direction_deg);
 }

@@ -35,9 +35,19 @@ extern char track_text[16];
 extern char wind_speed_text[16];
 extern char wind_direction_text[16];
 
+// Own position, units and the position texts, from host variables 71, 72,
+// 73 and 335 (read in that order).
 void read_position();
+// Wind texts from host variables 343 and 344 (in that order).
 void read_wind();
+// Distance and bearing to selected_point, with their texts; returns the
+// bearing (also stored in nav.bearing).
 double solve_to_selected_point();
+// Coordinates, distance and bearing of the target record.
 void solve_to_target();
+// Moved distance, ground speed and track text from the previous fix to the
+// own position over nav.interval_s; returns the track (also stored in
+// nav.track).
 double update_track_and_speed();
+// Course arrow picture from nav.track and nav.bearing.
 void update_course_arrow();

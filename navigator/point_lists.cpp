@@ -83,13 +83,13 @@ void build_distance_list()
         nav.bearing = solve_to_selected_point();
 
         char key[kDistanceKeyChars + 1];
-        format_text(key, sizeof key, "%12.8f", nav.distance_km);
+        format_number(key, sizeof key, "%12.8f", nav.distance_km);
         // Each entry is compared once, in list order; a key changed at
         // entry k is compared only with the entries after k.
         for (int32_t k = 0; k < count; ++k) {
             if (strcmp(waypoints.distance_list[k], key) == 0) {
                 nav.distance_km = nav.distance_km + kTieBreakKm;
-                format_text(key, sizeof key, "%12.8f", nav.distance_km);
+                format_number(key, sizeof key, "%12.8f", nav.distance_km);
             }
         }
         copy_text(point.distance_key, key);
@@ -158,7 +158,7 @@ void show_task_point()
         double leg = leg_km;
         if (nav.units == 0)
             leg = leg / kKmPerNauticalMile;
-        format_text(distance_text, sizeof distance_text, "%5.1f", leg);
+        format_number(distance_text, sizeof distance_text, "%5.1f", leg);
         const int32_t j = find_point_by_code(entry.point_code);
         if (j >= 0) {
             copy_text(second_line, waypoints.points[j].name);

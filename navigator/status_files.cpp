@@ -51,7 +51,7 @@ void append(StatusText &text, const char *part)
 void append_number_line(StatusText &text, const char *format, double value)
 {
     char number[kNumberChars + 1];
-    format_text(number, sizeof number, format, value);
+    format_number(number, sizeof number, format, value);
     append(text, number);
     append(text, "\n");
 }

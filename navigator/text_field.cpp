@@ -29,6 +29,34 @@ void format_text(char *dst, size_t capacity, const char *format, ...)
 
 namespace {
 
+// The parts of a "%[0][width][.precision]f" format.
+struct FixedFormat {
+    bool zero_pad;
+    size_t width;
+    int precision;
+};
+
+bool parse_fixed_format(const char *format, FixedFormat &out)
+{
+    const char *p = format;
+    if (*p++ != '%')
+        return false;
+    out.zero_pad = *p == '0';
+    if (out.zero_pad)
+        ++p;
+    out.width = 0;
+    while (*p >= '0' && *p <= '9' && out.width < 100)
+        out.width = out.width * 10 + static_cast<size_t>(*p++ - '0');
+    out.precision = 6;
+    if (*p == '.') {
+        ++p;
+        out.precision = 0;
+        while (*p >= '0' && *p <= '9' && out.precision < 100)
+            out.precision = out.precision * 10 + (*p++ - '0');
+    }
+    return p[0] == 'f' && p[1] == '\0' && out.width < 100 && out.precision <= 20;
+}
+
 bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -116,6 +144,41 @@ double leading_number(const char *text, size_t length)
         value = 0.0;
     }
     return negative ? -value : value;
+}
+
+void format_number(char *dst, size_t capacity, const char *format, double value)
+{
+    if (capacity == 0)
+        return;
+    FixedFormat fixed;
+    // Room for the longest fixed form of a double (309 digits, the point,
+    // 20 decimals and a sign).
+    char digits[352];
+    std::to_chars_result result{};
+    const bool fast = parse_fixed_format(format, fixed) && std::isfinite(value) &&
+                      (result = std::to_chars(digits, digits + sizeof digits, value,
+                                              std::chars_format::fixed, fixed.precision))
+                              .ec == std::errc();
+    if (!fast) {
+        snprintf(dst, capacity, format, value);
+        return;
+    }
+    const size_t length = static_cast<size_t>(result.ptr - digits);
+    const size_t padding = fixed.width > length ? fixed.width - length : 0;
+    // Zeros go after the sign, spaces before it.
+    const size_t sign = fixed.zero_pad && digits[0] == '-' ? 1 : 0;
+    size_t out = 0;
+    auto put = [&](char c) {
+        if (out + 1 < capacity)
+            dst[out++] = c;
+    };
+    for (size_t i = 0; i < sign; ++i)
+        put(digits[i]);
+    for (size_t i = 0; i < padding; ++i)
+        put(fixed.zero_pad ? '0' : ' ');
+    for (size_t i = sign; i < length; ++i)
+        put(digits[i]);
+    dst[out] = '\0';
 }
 
 bool contains_text(const char *text, const char *part)

@@ -21,6 +21,13 @@ void copy_text(char (&dst)[N], const char *src)
 // printf into a fixed buffer, cut to the buffer; always NUL-terminates.
 void format_text(char *dst, size_t capacity, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
+// printf of one double with a format of the form "%[0][width][.precision]f",
+// byte for byte as printf writes it, cut to the buffer; always
+// NUL-terminates. Finite values of such formats take a fast exact path
+// (the status files are written every frame); any other format or value is
+// handed to printf itself.
+void format_number(char *dst, size_t capacity, const char *format, double value);
+
 // The number at the start of `text`, read from at most `length` characters
 // and never past a NUL: leading blanks skipped, then an optional sign,
 // decimal digits with an optional fraction and an optional exponent. 0 when

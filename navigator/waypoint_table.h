@@ -56,8 +56,9 @@ extern SelectedPoint selected_point;
 
 void reset_waypoint_tables();
 void load_waypoint_database();
-// Copies point `index` into selected_point; an index outside the table
-// selects the empty record after the last loaded one. Returns `index`.
+// Copies point `index` into selected_point (not its code and distance
+// key). An index outside `points` selects an empty record, as the record
+// after the last loaded one is. Returns `index` unchanged.
 int32_t select_point(int32_t index);
 
 // The `points` record with `index`; an index outside the table names the

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -32,6 +34,63 @@ TEST(FormatText, CutsAHugeNumberToTheBuffer)
     EXPECT_STREQ(buffer, "-100000");
     EXPECT_EQ(std::string(guard_before, sizeof guard_before), std::string(8, 'g'));
     EXPECT_EQ(std::string(guard_after, sizeof guard_after), std::string(8, 'g'));
+}
+
+// The navigator's number formats: format_number must write what printf
+// writes, byte for byte, for every value.
+constexpr const char *kNumberFormats[] = {"%5.1f",  "%03.0f", "%4.0f",  "%12.8f",
+                                          "%06.1f", "%08.3f", "%014.8f", "%0.0f"};
+
+std::string printf_text(const char *format, double value)
+{
+    char text[400];
+    snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+TEST(FormatNumber, WritesWhatPrintfWrites)
+{
+    const double table[] = {0.0, -0.0, 5.5, 12.3456, -12.3456, 0.05, 0.5, 1.5, 2.5, 0.125,
+                            0.0625, 99.95, 999.95, 1234.5, -10799.5, 3125.500001, 1e15, 1e22,
+                            -1e-300, 5e-324, 1e300, -1e300,
+                            std::numeric_limits<double>::quiet_NaN(),
+                            -std::numeric_limits<double>::quiet_NaN(), HUGE_VAL, -HUGE_VAL};
+    for (const char *format : kNumberFormats) {
+        for (double value : table) {
+            char text[400];
+            format_number(text, sizeof text, format, value);
+            EXPECT_EQ(text, printf_text(format, value)) << format << " of " << value;
+        }
+    }
+    // A sweep over bit patterns and over the ranges the navigator prints.
+    std::mt19937_64 random(20001010);
+    std::uniform_real_distribution<double> everyday(-50000, 50000);
+    for (int i = 0; i < 5000; ++i) {
+        uint64_t bits = random();
+        double any;
+        memcpy(&any, &bits, sizeof any);
+        for (double value : {any, everyday(random), std::ldexp(double(random() % 100000), -int(random() % 24))}) {
+            for (const char *format : kNumberFormats) {
+                char text[400];
+                format_number(text, sizeof text, format, value);
+                ASSERT_EQ(text, printf_text(format, value)) << format << " of " << value;
+            }
+        }
+    }
+}
+
+TEST(FormatNumber, CutsToTheBufferAndFallsBackForOtherFormats)
+{
+    char text[8];
+    format_number(text, sizeof text, "%014.8f", -3125.2);
+    EXPECT_STREQ(text, "-3125.2");
+    format_number(text, sizeof text, "%08.3f", 1e300);
+    EXPECT_STREQ(text, "1000000");
+    format_number(text, sizeof text, "%+.2e", 1234.5);
+    EXPECT_STREQ(text, "+1.23e+");
+    char one[1] = {'x'};
+    format_number(one, sizeof one, "%5.1f", 12.5);
+    EXPECT_STREQ(one, "");
 }
 
 struct NumberCase {
