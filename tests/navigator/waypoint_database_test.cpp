@@ -55,6 +55,11 @@ struct RecordCase {
     const char *comment;
 };
 
+void PrintTo(const RecordCase &c, std::ostream *os)
+{
+    *os << '"' << c.line << '"';
+}
+
 class RecordFields : public WaypointDatabase, public testing::WithParamInterface<RecordCase> {};
 
 TEST_P(RecordFields, AreCutAndPaddedToTheirWidths)
