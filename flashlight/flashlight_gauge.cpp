@@ -38,21 +38,8 @@ MOUSERECT flashlight_mouse_rects[] = {
     {MOUSE_RECT_END_OF_LIST, {0, 0, 0, 0}, 0, 0, 0, nullptr},
 };
 
-GAUGEHDR gauge_header = {
-    GAUGE_VERSION_700,
-    "Baterka",
-    &root_element,
-    gauge_query,
-    gauge_install,
-    gauge_initialize,
-    gauge_update,
-    gauge_generate,
-    gauge_draw,
-    gauge_kill,
-    {100, 0},
-    flashlight_mouse_rects,
-    flashlight_gauge_callback,
-};
+GAUGEHDR gauge_header = standard_gauge_header(GAUGE_VERSION_700, "Baterka", &root_element, 100,
+                                                 flashlight_mouse_rects, flashlight_gauge_callback);
 
 // No module variables, no own mouse list: the host installs the header's.
 const GAUGE_CONTENT gauge_content = {nullptr, nullptr, 0, nullptr};

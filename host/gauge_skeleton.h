@@ -43,6 +43,30 @@ void gauge_generate(int32_t phase);
 void gauge_draw(void);
 void gauge_kill(void);
 
+#ifdef __cplusplus
+/* The gauge header of a module built on this skeleton: its version, name,
+ * root variable and default width, the seven routines above, and for a
+ * version 700 gauge its mouse list and gauge callback. */
+constexpr GAUGEHDR standard_gauge_header(int32_t version, const char *name, ELEMENT_HEADER *const *root,
+                                         int32_t default_width, MOUSERECT *mouse_list = nullptr,
+                                         GAUGE_CALLBACK gauge_callback = nullptr)
+{
+    return GAUGEHDR{.version = version,
+                    .name = name,
+                    .element_list = root,
+                    .query = gauge_query,
+                    .install = gauge_install,
+                    .initialize = gauge_initialize,
+                    .update = gauge_update,
+                    .generate = gauge_generate,
+                    .draw = gauge_draw,
+                    .kill = gauge_kill,
+                    .default_size = {default_width, 0},
+                    .mouse_list = mouse_list,
+                    .gauge_callback = gauge_callback};
+}
+#endif
+
 /* Exported module descriptor listing gauge_header. */
 PANEL_EXPORT const PANEL_LINKAGE Linkage;
 

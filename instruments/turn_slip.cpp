@@ -94,21 +94,7 @@ MODULE_VAR *const turn_module_vars[] = {&turn_rate, &turn_enable};
 
 } // namespace
 
-GAUGEHDR gauge_header = {
-    .version = GAUGE_VERSION_610,
-    .name = "w27_zatac1",
-    .element_list = &turn_root,
-    .query = gauge_query,
-    .install = gauge_install,
-    .initialize = gauge_initialize,
-    .update = gauge_update,
-    .generate = gauge_generate,
-    .draw = gauge_draw,
-    .kill = gauge_kill,
-    .default_size = {40, 0},
-    .mouse_list = nullptr,
-    .gauge_callback = nullptr,
-};
+GAUGEHDR gauge_header = standard_gauge_header(GAUGE_VERSION_610, "w27_zatac1", &turn_root, 40);
 
 const GAUGE_CONTENT gauge_content = {
     .own_mouse_list = turn_mouse_list,

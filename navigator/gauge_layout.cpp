@@ -175,21 +175,7 @@ void show_text(ELEMENT_STRING &element, const char *text)
         copy_text(element.text, static_cast<size_t>(element.char_count) + 1, text);
 }
 
-GAUGEHDR gauge_header = {
-    GAUGE_VERSION_610,
-    "Quellmark ROUTICA",
-    &gauge_root,
-    gauge_query,
-    gauge_install,
-    gauge_initialize,
-    gauge_update,
-    gauge_generate,
-    gauge_draw,
-    gauge_kill,
-    {66, 0},
-    nullptr,
-    nullptr,
-};
+GAUGEHDR gauge_header = standard_gauge_header(GAUGE_VERSION_610, "Quellmark ROUTICA", &gauge_root, 66);
 
 const GAUGE_CONTENT gauge_content = {
     navigator_mouse_list,
