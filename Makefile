@@ -1,13 +1,14 @@
 # The two everyday entry points; each does its own set-up on a fresh Debian
 # machine (packages, configure, build).
 #
-#   make run    build, then run the example panel script
+#   make run    build, then run the example panel script (the whole panel,
+#               with the example waypoint file)
 #   make test   build, run every test, then again under ASan + UBSan
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-EXAMPLE    ?= examples/instruments.panel
+EXAMPLE    ?= examples/panel.panel
 
 .PHONY: deps build run test test-plain test-sanitized bench clean
 
@@ -22,6 +23,7 @@ build: deps
 # its files.
 run: build
 	mkdir -p $(BUILD)/work
+	cp examples/ROUTICA.dat $(BUILD)/work/ROUTICA.dat
 	cd $(BUILD)/work && ../panelhost/panelhost script $(CURDIR)/$(EXAMPLE)
 
 test: test-plain test-sanitized

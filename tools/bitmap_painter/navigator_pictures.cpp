@@ -32,7 +32,7 @@ Canvas front()
     for (int x : centres)
         c.disc(x, 284, 15, kButton);
     c.triangle(30, 258, 46, 252, 46, 264, kLabel);   // left, above the first
-    c.triangle(90, 290, 98, 276, 82, 276, kLabel);   // up, left of the second
+    c.triangle(90, 276, 98, 290, 82, 290, kLabel);   // up, left of the second
     c.triangle(214, 278, 230, 278, 222, 292, kLabel); // down, right of the third
     c.triangle(282, 258, 266, 252, 266, 264, kLabel); // right, above the fourth
     return c;
