@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -44,6 +46,11 @@ struct CoordinateCase {
     double latitude_min;
     double longitude_min;
 };
+
+void PrintTo(const CoordinateCase &c, std::ostream *os)
+{
+    *os << '"' << (c.latitude != nullptr ? c.latitude : "") << '"';
+}
 
 class TargetCoordinates : public NavSolutionTest,
                           public testing::WithParamInterface<CoordinateCase> {};
@@ -109,6 +116,11 @@ struct LegCase {
     const char *bearing_text;
 };
 
+void PrintTo(const LegCase &c, std::ostream *os)
+{
+    *os << '"' << (c.latitude != nullptr ? c.latitude : "") << '"';
+}
+
 class OneDegreeLegs : public NavSolutionTest, public testing::WithParamInterface<LegCase> {};
 
 TEST_P(OneDegreeLegs, GiveDistanceAndBearing)
@@ -136,6 +148,11 @@ struct ShownDistanceCase {
     double north_km;
     const char *text;
 };
+
+void PrintTo(const ShownDistanceCase &c, std::ostream *os)
+{
+    *os << c.units;
+}
 
 class ShownDistance : public NavSolutionTest,
                       public testing::WithParamInterface<ShownDistanceCase> {};
@@ -205,6 +222,11 @@ struct MoveCase {
     const char *track_text;
 };
 
+void PrintTo(const MoveCase &c, std::ostream *os)
+{
+    *os << c.from_latitude_min;
+}
+
 class TrackAndSpeed : public NavSolutionTest, public testing::WithParamInterface<MoveCase> {};
 
 TEST_P(TrackAndSpeed, ComeFromTheLastTwoFixes)
@@ -233,6 +255,11 @@ struct ArrowCase {
     double bearing;
     int32_t arrow;
 };
+
+void PrintTo(const ArrowCase &c, std::ostream *os)
+{
+    *os << c.track;
+}
 
 class CourseArrow : public NavSolutionTest, public testing::WithParamInterface<ArrowCase> {};
 
@@ -267,6 +294,11 @@ struct WindCase {
     const char *speed_text;
     const char *direction_text;
 };
+
+void PrintTo(const WindCase &c, std::ostream *os)
+{
+    *os << c.units;
+}
 
 class Wind : public NavSolutionTest, public testing::WithParamInterface<WindCase> {};
 

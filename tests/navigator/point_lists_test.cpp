@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <string>
 
@@ -257,6 +259,11 @@ struct NextCase {
     const char *line;
 };
 
+void PrintTo(const NextCase &c, std::ostream *os)
+{
+    *os << c.letter;
+}
+
 class NextTaskPoint : public TaskLookup, public testing::WithParamInterface<NextCase> {};
 
 TEST_P(NextTaskPoint, FindsTheTurnPointOfTheTask)
@@ -301,6 +308,11 @@ struct ShowCase {
     const char *line;
     const char *distance;
 };
+
+void PrintTo(const ShowCase &c, std::ostream *os)
+{
+    *os << c.letter;
+}
 
 class ShowTaskPoint : public TaskLookup, public testing::WithParamInterface<ShowCase> {};
 

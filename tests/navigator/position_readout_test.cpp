@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,6 +36,11 @@ struct LatitudeCase {
     const char *text;
 };
 
+void PrintTo(const LatitudeCase &c, std::ostream *os)
+{
+    *os << c.minutes;
+}
+
 class LatitudeReadout : public PositionReadout,
                         public testing::WithParamInterface<LatitudeCase> {};
 
@@ -61,6 +68,11 @@ struct LongitudeCase {
     const char *text;
 };
 
+void PrintTo(const LongitudeCase &c, std::ostream *os)
+{
+    *os << c.turn_minutes;
+}
+
 class LongitudeReadout : public PositionReadout,
                          public testing::WithParamInterface<LongitudeCase> {};
 
@@ -87,6 +99,11 @@ struct AltitudeCase {
     double metres;
     const char *text;
 };
+
+void PrintTo(const AltitudeCase &c, std::ostream *os)
+{
+    *os << c.units;
+}
 
 class AltitudeReadout : public PositionReadout,
                         public testing::WithParamInterface<AltitudeCase> {};
@@ -120,6 +137,11 @@ struct WildCase {
     double altitude;
     double units;
 };
+
+void PrintTo(const WildCase &c, std::ostream *os)
+{
+    *os << c.latitude;
+}
 
 class WildHostValues : public PositionReadout, public testing::WithParamInterface<WildCase> {};
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 #include <fcntl.h>
@@ -92,6 +94,11 @@ struct ElevationCase {
     const char *elevation;
     const char *line;
 };
+
+void PrintTo(const ElevationCase &c, std::ostream *os)
+{
+    *os << '"' << (c.elevation != nullptr ? c.elevation : "") << '"';
+}
 
 class ElevationLine : public StatusFiles, public testing::WithParamInterface<ElevationCase> {};
 

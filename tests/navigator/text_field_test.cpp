@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -99,6 +101,11 @@ struct NumberCase {
     double expected;
 };
 
+void PrintTo(const NumberCase &c, std::ostream *os)
+{
+    *os << '"' << (c.text != nullptr ? c.text : "") << '"';
+}
+
 class LeadingNumber : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(LeadingNumber, ReadsTheNumberAtTheStart)
@@ -135,6 +142,11 @@ struct TruncateCase {
     double value;
     int32_t expected;
 };
+
+void PrintTo(const TruncateCase &c, std::ostream *os)
+{
+    *os << c.value;
+}
 
 class TruncateToInt32 : public testing::TestWithParam<TruncateCase> {};
 
