@@ -40,11 +40,8 @@ public:
 
     // Two seconds on the panel clock and a frame: a recompute.
     NavScript &recompute() { return raw("advance 2000").raw("frame"); }
-    // Two frames and a `show` under `label`. `show` prints each element's
-    // text as the host took it when it updated that element; the decimal
-    // point cell comes before the distance callback that writes it, so it is
-    // shown one frame late. The second frame makes every element show what
-    // the first one wrote.
+    // Two frames and a `show` under `label`: the second frame lets a state
+    // that the first frame's recompute changed (zone, stopwatch) settle.
     NavScript &look(const std::string &label);
     // A recompute, then a look: the pilot pauses on the page.
     NavScript &pause_and_look(const std::string &label) { return recompute().look(label); }

@@ -58,6 +58,19 @@ protected:
 
 constexpr const char *kBlankScreen = " |  | arrow 0 | labels 0000 | brg  | trk  | dist ";
 
+TEST_F(NavigatorScripts, DistanceCellsShowInTheFrameThatWritesThem)
+{
+    // The distance callback of the whole-part cell also writes the point
+    // cell, which comes before it in the list: one frame shows all three.
+    NavScript s;
+    s.raw("clock 5000").var(335, 2).position(-10, 0).on().raw("frame 1").raw("show routica_nav");
+    const HostRun result = run(s);
+    const auto lines = result.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "routica_nav 10 string \".\""), lines.end()) << result.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "routica_nav 11 string \" 18\""), lines.end()) << result.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "routica_nav 12 string \"5\""), lines.end()) << result.out;
+}
+
 TEST_F(NavigatorScripts, PowerOnAimsAtHomeAndPowerOffBlanksTheScreen)
 {
     NavScript s;
