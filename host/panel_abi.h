@@ -235,9 +235,10 @@ typedef struct ELEMENT_ICON {
     double offset;                    /* 0: not used                          */
 } ELEMENT_ICON;
 
-/* Kind 6: a picture shifted by x and y and turned by a rotation in degrees,
- * counter-clockwise for positive values, about its texture centre
- * (header.second_point), which sits on header.position + the shift. */
+/* Kind 6: a picture shifted by x and y pixels and turned by a rotation in
+ * degrees, counter-clockwise for positive values. Unturned, its top left
+ * corner sits on header.position plus the shift; it turns about its texture
+ * centre, header.second_point in the picture's own pixels. */
 typedef struct ELEMENT_SPRITE {
     ELEMENT_HEADER header;
     ELEMENT_SOURCE source_x;
@@ -271,8 +272,12 @@ typedef int32_t (*PANEL_MOUSE_CALLBACK)(PIXPOINT *point, uint32_t flags);
 
 /*
  * One entry of a mouse list. A list is a parent, its children, an end of
- * parent and an end of list. A child whose box holds the click and whose
- * mouse_flags share a bit with the event's flags gets the call.
+ * parent and an end of list. Boxes are in pixels of the gauge's background
+ * bitmap. The first child whose box holds the point (x from box.x up to but
+ * not including box.x + width, likewise y) and whose mouse_flags include
+ * MOUSE_LEFT_SINGLE gets a left click; while the button stays down it is
+ * called again, with MOUSE_REPEAT added, if its mouse_flags include
+ * MOUSE_REPEAT. The parent's help_id names the help for the whole gauge.
  */
 typedef struct MOUSERECT {
     int32_t type;                     /* MOUSE_RECT_*                         */
