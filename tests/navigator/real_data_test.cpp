@@ -4,6 +4,7 @@
 #include "nav_solution.h"
 #include "navigator_state.h"
 #include "point_lists.h"
+#include "flight_log.h"
 #include "test_host.h"
 #include "waypoint_table.h"
 
@@ -19,58 +20,11 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadiusKm = 6371.0;
-
-struct Fix {
-    int seconds_of_day;
-    double latitude_min;
-    double longitude_min;
-};
-
-// B records of an IGC file: time, DDMMmmm N/S, DDDMMmmm E/W.
-std::vector<Fix> read_igc_fixes(const std::string &path)
-{
-    std::vector<Fix> fixes;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 24 || line[0] != 'B')
-            continue;
-        Fix f;
-        f.seconds_of_day = std::stoi(line.substr(1, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
-                           std::stoi(line.substr(5, 2));
-        f.latitude_min = std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(9, 5)) / 1000.0;
-        if (line[14] == 'S')
-            f.latitude_min = -f.latitude_min;
-        f.longitude_min = std::stoi(line.substr(15, 3)) * 60 + std::stoi(line.substr(18, 5)) / 1000.0;
-        if (line[23] == 'W')
-            f.longitude_min = -f.longitude_min;
-        fixes.push_back(f);
-    }
-    return fixes;
-}
-
-double great_circle_km(double lat1_min, double lon1_min, double lat2_min, double lon2_min)
-{
-    const double to_rad = kPi / (180 * 60);
-    const double p1 = lat1_min * to_rad, p2 = lat2_min * to_rad;
-    const double dp = p2 - p1, dl = (lon2_min - lon1_min) * to_rad;
-    const double a = std::sin(dp / 2) * std::sin(dp / 2) +
-                     std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-    return 2 * kEarthRadiusKm * std::asin(std::sqrt(a));
-}
-
-double initial_bearing_deg(double lat1_min, double lon1_min, double lat2_min, double lon2_min)
-{
-    const double to_rad = kPi / (180 * 60);
-    const double p1 = lat1_min * to_rad, p2 = lat2_min * to_rad;
-    const double dl = (lon2_min - lon1_min) * to_rad;
-    const double y = std::sin(dl) * std::cos(p2);
-    const double x = std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl);
-    const double b = std::atan2(y, x) * 180 / kPi;
-    return b < 0 ? b + 360 : b;
-}
+using testsupport::angle_between;
+using testsupport::great_circle_km;
+using testsupport::initial_bearing_deg;
+using testsupport::read_igc_fixes;
+using Fix = testsupport::IgcFix;
 
 // The great-circle course halfway along, the mean of the initial course and
 // the course on arrival: what a bearing over the mean latitude compares to.
@@ -85,12 +39,6 @@ double mid_course_deg(double lat1_min, double lon1_min, double lat2_min, double 
     if (half_turn < -180)
         half_turn += 360;
     return std::fmod(initial + half_turn / 2 + 360, 360);
-}
-
-double angle_between(double a, double b)
-{
-    const double d = std::fabs(a - b);
-    return std::min(d, 360 - d);
 }
 
 // A "DD:MM:SSN" / "DDD:MM:SSE" text in minutes, read independently.

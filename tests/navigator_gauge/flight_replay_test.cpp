@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "flight_log.h"
 #include "nav_script.h"
 #include "run_panelhost.h"
 
@@ -22,14 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadiusKm = 6371.0;
-
-struct Fix {
-    int seconds; // of the day, UTC
-    double latitude_min;
-    double longitude_min;
-};
+using testsupport::angle_between;
+using testsupport::great_circle_km;
+using testsupport::initial_bearing_deg;
+using Fix = testsupport::IgcFix;
 
 struct TurnPoint {
     std::string name; // 12 characters, as the unit lists it
@@ -43,28 +40,6 @@ std::string read_file(const fs::path &path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// B records: B HHMMSS DDMMmmm N/S DDDMMmmm E/W A/V ...
-std::vector<Fix> read_fixes(const std::string &igc)
-{
-    std::vector<Fix> fixes;
-    std::istringstream lines(igc);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 25 || line[0] != 'B' || line[24] != 'A')
-            continue;
-        Fix fix;
-        fix.seconds = std::stoi(line.substr(1, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 + std::stoi(line.substr(5, 2));
-        fix.latitude_min = std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(9, 5)) / 1000.0;
-        if (line[14] == 'S')
-            fix.latitude_min = -fix.latitude_min;
-        fix.longitude_min = std::stoi(line.substr(15, 3)) * 60 + std::stoi(line.substr(18, 5)) / 1000.0;
-        if (line[23] == 'W')
-            fix.longitude_min = -fix.longitude_min;
-        fixes.push_back(fix);
-    }
-    return fixes;
 }
 
 std::vector<std::string> split_fields(const std::string &line)
@@ -107,31 +82,6 @@ std::vector<TurnPoint> read_turn_points(const std::string &dat)
     return points;
 }
 
-double radians(double minutes)
-{
-    return minutes / 60.0 * kPi / 180.0;
-}
-
-double great_circle_km(double lat1, double lon1, double lat2, double lon2)
-{
-    const double p1 = radians(lat1), p2 = radians(lat2), dl = radians(lon2 - lon1);
-    const double h = std::pow(std::sin((p2 - p1) / 2), 2) + std::cos(p1) * std::cos(p2) * std::pow(std::sin(dl / 2), 2);
-    return 2 * kEarthRadiusKm * std::asin(std::sqrt(h));
-}
-
-double initial_bearing_deg(double lat1, double lon1, double lat2, double lon2)
-{
-    const double p1 = radians(lat1), p2 = radians(lat2), dl = radians(lon2 - lon1);
-    const double b = std::atan2(std::sin(dl) * std::cos(p2),
-                                std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl));
-    return std::fmod(b * 180 / kPi + 360, 360);
-}
-
-double angle_between(double a, double b)
-{
-    const double d = std::fabs(a - b);
-    return std::min(d, 360 - d);
-}
 
 TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
 {
@@ -139,7 +89,8 @@ TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
     if (!fs::exists(data / "apf-bug554.igc") || !fs::exists(data / "euregio9.dat"))
         GTEST_SKIP() << "real flight data not found in " << data;
     const std::string dat = read_file(data / "euregio9.dat");
-    const std::vector<Fix> fixes = read_fixes(read_file(data / "apf-bug554.igc"));
+    std::vector<Fix> fixes = testsupport::read_igc_fixes((data / "apf-bug554.igc").string());
+    std::erase_if(fixes, [](const Fix &f) { return !f.valid; });
     const std::vector<TurnPoint> points = read_turn_points(dat);
     ASSERT_GT(fixes.size(), 4000u);
     ASSERT_GT(points.size(), 50u);
@@ -170,7 +121,7 @@ TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
     s.raw("clock " + std::to_string(kPowerOnMs)).var(335, 2).position(fixes[0].latitude_min, fixes[0].longitude_min);
     s.on().raw("frame").right(3).down(position).go().raw("frame");
     for (size_t i = 0; i < fixes.size(); ++i) {
-        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds - fixes[0].seconds) * 1000;
+        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds_of_day - fixes[0].seconds_of_day) * 1000;
         s.raw("clock " + std::to_string(ms)).position(fixes[i].latitude_min, fixes[i].longitude_min);
         s.raw("frame").raw("echo @look " + std::to_string(i)).raw("show routica_nav");
     }
@@ -188,7 +139,7 @@ TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
     int close_to = 0, arrival = 0, passages = 0;
     std::string previous_title;
     for (size_t i = 0; i < fixes.size(); ++i) {
-        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds - fixes[0].seconds) * 1000;
+        const uint64_t ms = kStartMs + static_cast<uint64_t>(fixes[i].seconds_of_day - fixes[0].seconds_of_day) * 1000;
         if (ms - recomputed_ms >= 2000)
             recomputed_ms = ms, recomputed_fix = i;
         const Fix &f = fixes[recomputed_fix];
