@@ -5,24 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include <unistd.h>
 
 namespace wavetest {
-
-ScratchFolder::ScratchFolder()
-{
-    static int counter = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("flashlight-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 std::string le16(uint16_t v)
 {

@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace wavetest {
 
 // A fresh folder under the system's temporary folder, removed with the
 // object.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using ScratchFolder = testsupport::TempFolder;
 
 std::string le16(uint16_t v);
 std::string le32(uint32_t v);

@@ -11,7 +11,6 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace test_host {
 namespace {
@@ -82,23 +81,6 @@ void reset_navigator()
     selected_point = SelectedPoint{};
     title_line[0] = '\0';
     second_line[0] = '\0';
-}
-
-WorkFolder::WorkFolder()
-{
-    char pattern[] = "/tmp/navigator_test.XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-}
-
-WorkFolder::~WorkFolder()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void write_file(const std::string &name, const std::string &bytes)

@@ -4,6 +4,8 @@
 // records put back to their state at module load.
 #pragma once
 
+#include "temp_folder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,18 +29,7 @@ void set_position_minutes(double latitude_min, double longitude_min);
 void reset_navigator();
 
 // A fresh folder that is the current directory while the object lives.
-class WorkFolder {
-public:
-    WorkFolder();
-    ~WorkFolder();
-    WorkFolder(const WorkFolder &) = delete;
-    WorkFolder &operator=(const WorkFolder &) = delete;
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
+using WorkFolder = testsupport::WorkingFolder;
 
 void write_file(const std::string &name, const std::string &bytes);
 std::string read_file(const std::string &name);

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "gauge_elements.h"
 #include "gauge_skeleton.h"
@@ -15,37 +14,6 @@
 #include "text_field.h"
 #include "waypoint_table.h"
 
-namespace fs = std::filesystem;
-
-WorkingFolder::WorkingFolder() : previous_(fs::current_path())
-{
-    std::string pattern = (fs::temp_directory_path() / "navigator_gauge_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-    fs::current_path(path_);
-}
-
-WorkingFolder::~WorkingFolder()
-{
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void WorkingFolder::write(const std::string &name, const std::string &content) const
-{
-    std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-std::string WorkingFolder::read(const std::string &name) const
-{
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void GaugeTest::SetUp()
 {

@@ -10,24 +10,9 @@
 
 #include "fake_panel.h"
 #include "panel_abi.h"
+#include "temp_folder.h"
 
-// A temporary folder that is the current directory while it lives: the
-// navigator reads "ROUTICA.dat" and writes its status files there.
-class WorkingFolder {
-public:
-    WorkingFolder();
-    ~WorkingFolder();
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-    const std::filesystem::path &path() const { return path_; }
-    void write(const std::string &name, const std::string &content) const;
-    std::string read(const std::string &name) const;
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
+using testsupport::WorkingFolder;
 
 class GaugeTest : public ::testing::Test {
 protected:

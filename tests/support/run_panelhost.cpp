@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -35,32 +34,6 @@ std::vector<std::string> HostRun::lines() const
     while (std::getline(in, line))
         out.push_back(line);
     return out;
-}
-
-TempFolder::TempFolder()
-{
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("panel-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string &name, const std::string &content) const
-{
-    std::ofstream out(path_ / name, std::ios::binary);
-    out << content;
-}
-
-std::string TempFolder::read(const std::string &name) const
-{
-    return slurp(path_ / name);
 }
 
 HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env)

@@ -2,9 +2,10 @@
 // that check what a user sees.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "temp_folder.h"
 
 namespace testsupport {
 
@@ -15,22 +16,6 @@ struct HostRun {
 
     // The output split into lines (without their line feeds).
     std::vector<std::string> lines() const;
-};
-
-// A fresh, empty folder under the system's temporary folder, removed when
-// the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    const std::filesystem::path &path() const { return path_; }
-    void write(const std::string &name, const std::string &content) const;
-    std::string read(const std::string &name) const;
-
-private:
-    std::filesystem::path path_;
 };
 
 // Writes `script` to a file in `folder` and runs `panelhost script FILE`
