@@ -39,13 +39,6 @@ std::string rest_of_line(const std::string &line)
     return i == std::string::npos ? "" : line.substr(i);
 }
 
-void expect_count(const ScriptRunner::Words &w, size_t min, size_t max, const char *usage)
-{
-    if (w.size() < min || w.size() > max)
-        throw ScriptError(std::string(w.size() < min ? "missing argument" : "too many arguments") +
-                          "; usage: " + usage);
-}
-
 bool is_decimal(const std::string &s)
 {
     size_t i = 0;
@@ -88,6 +81,13 @@ const char *kind_name(int32_t kind)
 }
 
 } // namespace
+
+void expect_count(const ScriptRunner::Words &w, size_t min, size_t max, const char *usage)
+{
+    if (w.size() < min || w.size() > max)
+        throw ScriptError(std::string(w.size() < min ? "missing argument" : "too many arguments") +
+                          "; usage: " + usage);
+}
 
 int64_t parse_integer(const std::string &word, const char *what, int64_t min, int64_t max)
 {
@@ -149,16 +149,14 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
     });
     add_command("clock", [this](const Words &w) {
         expect_count(w, 1, 1, "clock MS");
-        clock_ms_ = static_cast<uint64_t>(parse_integer(w[0], "clock", 0, kMaxMs));
-        platform_clock_set_ms(clock_ms_);
+        set_clock_ms(static_cast<uint64_t>(parse_integer(w[0], "clock", 0, kMaxMs)));
     });
     add_command("advance", [this](const Words &w) {
         expect_count(w, 1, 1, "advance MS");
         const auto ms = static_cast<uint64_t>(parse_integer(w[0], "advance", 0, kMaxMs));
         if (ms > static_cast<uint64_t>(kMaxMs) - clock_ms_)
             throw ScriptError("advance takes the clock past " + std::to_string(kMaxMs) + " ms");
-        clock_ms_ += ms;
-        platform_clock_set_ms(clock_ms_);
+        set_clock_ms(clock_ms_ + ms);
     });
     add_command("frame", [this](const Words &w) {
         expect_count(w, 0, 1, "frame [N]");
@@ -227,6 +225,12 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
     });
 }
 
+void ScriptRunner::set_clock_ms(uint64_t ms)
+{
+    clock_ms_ = ms;
+    platform_clock_set_ms(ms);
+}
+
 void ScriptRunner::add_command(const std::string &name, Command command)
 {
     commands_[name] = std::move(command);
@@ -265,8 +269,7 @@ void ScriptRunner::execute(const Words &words)
 
 int ScriptRunner::run(std::istream &in, const std::string &file_name, std::ostream &err)
 {
-    clock_ms_ = 0;
-    platform_clock_set_ms(0);
+    set_clock_ms(0);
     std::string line;
     long line_number = 0;
     while (std::getline(in, line)) {

@@ -31,8 +31,15 @@ public:
 
     using Words = std::vector<std::string>;
     using Command = std::function<void(const Words &)>;
-    // Adds a command; `words` excludes the command name.
+    // Adds a command; `words` excludes the command name. Drivers outside
+    // this file (flights, live links, the panel layout) add theirs here.
     void add_command(const std::string &name, Command command);
+
+    Host &host() { return host_; }
+    std::ostream &out() { return out_; }
+    // The panel clock as the script has set it.
+    uint64_t clock_ms() const { return clock_ms_; }
+    void set_clock_ms(uint64_t ms);
 
 private:
     void execute(const Words &words);
@@ -46,6 +53,7 @@ private:
 };
 
 // Argument readers; each throws ScriptError naming what was expected.
+void expect_count(const ScriptRunner::Words &w, size_t min, size_t max, const char *usage);
 int64_t parse_integer(const std::string &word, const char *what, int64_t min, int64_t max);
 double parse_value(const std::string &word);
 

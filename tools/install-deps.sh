@@ -8,6 +8,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libpng-dev libfreetype-dev fonts-dejavu-core
     libopenal-dev libopenal1
+    libsdl2-dev libcairo2-dev libpixman-1-dev fonts-terminus-otb
+    xvfb xdotool x11-apps xauth
+    clang libclang-rt-14-dev libfftw3-dev socat
 )
 
 missing=()
