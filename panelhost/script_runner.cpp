@@ -162,7 +162,7 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         expect_count(w, 0, 1, "frame [N]");
         const int64_t n = w.empty() ? 1 : parse_integer(w[0], "frame count", 0, kMaxFrames);
         for (int64_t i = 0; i < n; ++i)
-            host_.frame();
+            frame();
     });
     add_command("generate", [this](const Words &w) {
         expect_count(w, 1, 1, "generate NAME");
@@ -187,7 +187,7 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         host_.mouse(g, x, y, MOUSE_LEFT_SINGLE);
         for (int64_t i = 0; i < n; ++i) {
             host_.mouse(g, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
-            host_.frame();
+            frame();
         }
     });
     add_command("kill", [this](const Words &w) {
@@ -229,6 +229,25 @@ void ScriptRunner::set_clock_ms(uint64_t ms)
 {
     clock_ms_ = ms;
     platform_clock_set_ms(ms);
+}
+
+void ScriptRunner::frame()
+{
+    for (const FrameInput &input : frame_inputs_)
+        input(clock_ms_);
+    host_.frame();
+    if (present_)
+        present_();
+}
+
+void ScriptRunner::add_frame_input(FrameInput input)
+{
+    frame_inputs_.push_back(std::move(input));
+}
+
+void ScriptRunner::set_presenter(std::function<void()> present)
+{
+    present_ = std::move(present);
 }
 
 void ScriptRunner::add_command(const std::string &name, Command command)

@@ -41,6 +41,15 @@ public:
     uint64_t clock_ms() const { return clock_ms_; }
     void set_clock_ms(uint64_t ms);
 
+    // One panel frame, the one path every command that runs frames takes:
+    // each frame input (a flight, a live link) sets its host variables for
+    // the clock's time, the host updates and draws every gauge, then the
+    // presenter (a window) shows the result.
+    void frame();
+    using FrameInput = std::function<void(uint64_t clock_ms)>;
+    void add_frame_input(FrameInput input);
+    void set_presenter(std::function<void()> present);
+
 private:
     void execute(const Words &words);
     Gauge &gauge(const std::string &name);
@@ -49,6 +58,8 @@ private:
     Host &host_;
     std::ostream &out_;
     std::map<std::string, Command> commands_;
+    std::vector<FrameInput> frame_inputs_;
+    std::function<void()> present_;
     uint64_t clock_ms_ = 0;
 };
 
