@@ -9,8 +9,8 @@ constexpr Point kCentre{24, 11};
 
 void housing(Painting &p)
 {
-    p.shaded_disc(kCentre, 10.5, {178, 174, 166}, {112, 108, 100});
-    p.shaded_disc(kCentre, 8, {70, 67, 62}, {104, 100, 92});
+    p.sphere(kCentre, 10.5, {19, 5}, {196, 192, 184}, {96, 92, 84});
+    p.shaded_disc(kCentre, 8, {64, 61, 56}, {98, 94, 86});
 }
 
 // The lamp body from the housing's middle down to the side it points to,

@@ -115,10 +115,10 @@ Picture satellites()
     p.fill(kIconGrey);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col) {
-            const double x = 3 + col * 12, y = 3 + row * 12;
-            p.rect(x + 2.5, y + 2.5, 3, 3, kMark);
-            for (double dx : {0.0, 6.0})
-                for (double dy : {0.0, 6.0})
+            const double x = 2 + col * 12, y = 2 + row * 13;
+            p.rect(x + 3, y + 3, 4, 4, kMark);
+            for (double dx : {0.0, 8.0})
+                for (double dy : {0.0, 8.0})
                     p.rect(x + dx, y + dy, 2, 2, kMark);
         }
     return finish(0x6003, p);
