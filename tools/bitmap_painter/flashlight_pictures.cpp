@@ -9,8 +9,8 @@ constexpr Point kCentre{24, 11};
 
 void housing(Painting &p)
 {
-    p.sphere(kCentre, 10.5, {19, 5}, {196, 192, 184}, {96, 92, 84});
-    p.shaded_disc(kCentre, 8, {64, 61, 56}, {98, 94, 86});
+    p.sphere(kCentre, 10.5, {18, 3}, {226, 222, 212}, {74, 70, 64});
+    p.sphere(kCentre, 8, {28, 15}, {112, 108, 100}, {46, 44, 40});
 }
 
 // The lamp body from the housing's middle down to the side it points to,
@@ -18,8 +18,8 @@ void housing(Painting &p)
 void lamp(Painting &p, bool right)
 {
     const Point tip{right ? 41.0 : 7.0, 16};
-    p.line({kCentre.x, 9}, tip, 7, {66, 64, 60}, true);
-    p.line({kCentre.x, 9}, tip, 3, {96, 93, 88}, true);
+    p.line({kCentre.x, 9}, tip, 7, {34, 33, 31}, true);
+    p.line({kCentre.x, 8}, {tip.x, tip.y - 1}, 2.5, {128, 124, 116}, true);
     p.disc(tip, 4.5, {210, 170, 60});
     p.shaded_disc(tip, 3.5, {255, 252, 226}, {255, 224, 120});
 }
