@@ -92,7 +92,7 @@ Picture arrow(int n)
         cairo_t *cr = p.cr();
         for (int k = 0; k < chevrons; ++k) {
             const double size = 4.0 + k;
-            const double tip = 78.5 + side * (13 + 14 * k);
+            const double tip = 78.5 + side * (14 + 17 * k);
             const double back = tip - side * (size + 2);
             cairo_new_path(cr);
             cairo_move_to(cr, back, 8.5 - size);
