@@ -1,10 +1,10 @@
 // bitmap_painter - paints the bitmaps of one gauge module and writes them as
 // a C++ source of exported PANEL_BITMAP_RESOURCE records.
 //
-//   bitmap_painter MODULE OUTPUT.cpp [BMP_FOLDER]
+//   bitmap_painter MODULE OUTPUT.cpp [PREVIEW_FOLDER]
 //
-// With BMP_FOLDER it also writes each picture there as MODULE_0xID.bmp, to
-// look at.
+// With PREVIEW_FOLDER it also writes each picture there as MODULE_0xID.bmp
+// and, to look at, MODULE_0xID.png with the surround transparent.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,7 +26,7 @@ std::string id_name(int id)
 int main(int argc, char **argv)
 {
     if (argc < 3 || argc > 4) {
-        std::cerr << "usage: bitmap_painter MODULE OUTPUT.cpp [BMP_FOLDER]\n";
+        std::cerr << "usage: bitmap_painter MODULE OUTPUT.cpp [PREVIEW_FOLDER]\n";
         return 2;
     }
     const std::string module = argv[1];
@@ -49,8 +49,13 @@ int main(int argc, char **argv)
             << "const PANEL_BITMAP_RESOURCE bitmap_" << name << " = {" << p.id << ", " << bytes.size()
             << "u, bytes_" << name << "};\n\n";
         if (argc == 4) {
-            std::ofstream bmp(std::string(argv[3]) + "/" + module + "_" + name + ".bmp", std::ios::binary);
+            const std::string base = std::string(argv[3]) + "/" + module + "_" + name;
+            std::ofstream bmp(base + ".bmp", std::ios::binary);
             bmp.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!bmp || !p.image.write_png(base + ".png")) {
+                std::cerr << "bitmap_painter: cannot write the previews in " << argv[3] << "\n";
+                return 1;
+            }
         }
     }
     std::ofstream out(argv[2]);

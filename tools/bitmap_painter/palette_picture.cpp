@@ -230,4 +230,24 @@ std::vector<uint8_t> PalettePicture::bmp_file() const
     return out;
 }
 
+bool PalettePicture::write_png(const std::string &path) const
+{
+    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_flush(surface);
+    unsigned char *data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colour(x, y);
+            const uint32_t argb = surround(x, y) ? 0u
+                                                 : 0xFF000000u | static_cast<uint32_t>(c.r) << 16 |
+                                                       static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b);
+            *reinterpret_cast<uint32_t *>(data + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x)) = argb;
+        }
+    cairo_surface_mark_dirty(surface);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 } // namespace painter

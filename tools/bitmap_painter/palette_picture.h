@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "painting.h"
@@ -27,6 +28,8 @@ struct PalettePicture {
     // The picture as a Windows BMP file: 8 bits per pixel, 256-entry
     // palette, uncompressed, bottom-up rows padded to 4 bytes.
     std::vector<uint8_t> bmp_file() const;
+    // The picture as a PNG file to look at, the surround transparent.
+    bool write_png(const std::string &path) const;
 };
 
 // Reduces a painting to a palette picture. A pixel less than half covered
