@@ -100,6 +100,21 @@ TEST(PanelLayout, GaugesThatDoNotFitAreFaultsOfTheirLine)
     }
 }
 
+TEST(PanelLayout, DefaultGliderPanelHoldsAllFiveGauges)
+{
+    EXPECT_EQ(std::filesystem::path(default_layout_path()),
+              std::filesystem::path(PANEL_SOURCE_DIR) / "examples" / "glider.panel");
+    Host host(PANEL_MODULE_DIR);
+    host.load_layout(read_panel_layout(default_layout_path())); // no gauge off the panel or overlapping
+    ASSERT_EQ(host.gauges().size(), 5u);
+    for (const Panel::Placed &p : host.panel().placed()) {
+        ASSERT_GT(p.size.width, 0) << p.gauge->name();
+        const auto hit = host.panel().gauge_at(p.x + p.size.width / 2, p.y + p.size.height / 2);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gauge, p.gauge);
+    }
+}
+
 TEST(Panel, PlainLoadsGoSideBySideAndLayoutGaugesWhereTheySay)
 {
     Host host(PANEL_MODULE_DIR);
