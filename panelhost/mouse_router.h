@@ -21,6 +21,10 @@ public:
 
     bool registered(const MOUSERECT *list) const;
 
+    // The child rectangles of the registered lists of `gauge` that answer a
+    // left click, in list order: the gauge's buttons.
+    std::vector<const MOUSERECT *> buttons(const GAUGEHDR *gauge) const;
+
 private:
     struct Entry {
         MOUSERECT *list;
