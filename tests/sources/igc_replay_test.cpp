@@ -1,6 +1,8 @@
 // The IGC replay as a flight source: through the fixes, smooth between
 // them, held after the last one.
 #include "igc_replay.h"
+#include "sim_variables.h"
+#include "state_mapper.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,45 @@ TEST(IgcReplay, RealFlightMovesSmoothly)
         prev = s;
     }
     EXPECT_GT(frames, 180000);
+}
+
+// The whole real flight at 18 frames a second through the mapper: what
+// the instruments are fed stays within what a glider flies, and the
+// circling gives a wind.
+TEST(IgcReplay, RealFlightFeedsWhatAGliderFlies)
+{
+    if (!std::filesystem::exists(kData + "/apf-bug554.igc"))
+        GTEST_SKIP() << "real data not found in " << kData;
+    std::ostringstream warnings;
+    IgcReplay r(read_igc(kData + "/apf-bug554.igc", warnings));
+    StateMapper mapper;
+    HostVariables vars;
+    int frames = 0, circling = 0, climbing = 0, estimated = 0;
+    double max_kt = 0, max_vario = 0, max_turn = 0, max_wind = 0;
+    for (double t = 0; t < r.duration_s(); t += 1 / 18.0, ++frames) {
+        mapper.apply(*r.state_at(t), t, vars);
+        const double kt = get_variable(vars, sim::airspeed), vario = get_variable(vars, sim::vertical_speed);
+        const double turn = get_variable(vars, sim::turn_rate);
+        max_kt = std::max(max_kt, kt);
+        // The winch launch in the first two minutes climbs at over 20 m/s;
+        // later pull-ups from speed reach 12 m/s for a few seconds.
+        if (t > 120)
+            max_vario = std::max(max_vario, std::fabs(vario));
+        max_turn = std::max(max_turn, std::fabs(turn));
+        circling += std::fabs(turn) > 8;
+        climbing += vario > 1;
+        if (mapper.derived().wind_estimated) {
+            ++estimated;
+            max_wind = std::max(max_wind, get_variable(vars, sim::wind_speed));
+        }
+    }
+    EXPECT_LT(max_kt, 140);
+    EXPECT_LT(max_vario, 15);
+    EXPECT_LT(max_turn, 40);
+    EXPECT_GT(circling, frames / 20);
+    EXPECT_GT(climbing, frames / 20);
+    EXPECT_GT(estimated, frames / 2);
+    EXPECT_LT(max_wind, 30);
 }
 
 } // namespace

@@ -19,6 +19,15 @@ struct IgcFix {
 // throws panelhost::IgcError when the file holds no flight.
 std::vector<IgcFix> read_igc_fixes(const std::string &path);
 
+// A turn point of a "ROUTICA.dat" file (attributes T, S, F or R), its name
+// cut and padded to 12 characters as the unit lists it.
+struct TurnPoint {
+    std::string name;
+    double latitude_min;
+    double longitude_min;
+};
+std::vector<TurnPoint> read_turn_points(const std::string &dat);
+
 // Great-circle distance (km, mean earth radius 6371 km) and initial course
 // (degrees, 0 to below 360) between two positions in minutes of arc.
 double great_circle_km(double lat1_min, double lon1_min, double lat2_min, double lon2_min);
