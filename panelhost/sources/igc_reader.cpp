@@ -37,9 +37,12 @@ int number(std::string_view s)
     return v;
 }
 
-// A signed field: digits, or '-' followed by digits.
+// A signed field: digits, or '-' followed by digits; at most nine digits,
+// so that no field can overflow.
 std::optional<int> signed_number(std::string_view s)
 {
+    if (s.size() > 9)
+        return std::nullopt;
     if (!s.empty() && s[0] == '-' && digits(s.substr(1)))
         return -number(s.substr(1));
     if (digits(s))

@@ -130,6 +130,16 @@ TEST(IgcReader, ExtensionColumnsWithoutAnIRecordAreIgnoredWithAWarning)
     EXPECT_EQ(warnings.find("no I record", warnings.find("no I record") + 1), std::string::npos) << warnings;
 }
 
+TEST(IgcReader, ExtensionTooWideForANumberIsSkipped)
+{
+    // Twenty digits of TAS: no number the panel could use (nor overflow).
+    std::string warnings;
+    const IgcFlight f =
+        parse("I013655TAS\n" + fix("120000", "99999999999999999999") + "I00\n" + fix("120001"), &warnings);
+    EXPECT_EQ(f.fixes.size(), 1u);
+    EXPECT_NE(warnings.find("log.igc:2: B record TAS extension is not a number"), std::string::npos) << warnings;
+}
+
 TEST(IgcReader, FixCutBeforeItsDeclaredExtensionIsSkipped)
 {
     std::string warnings;
