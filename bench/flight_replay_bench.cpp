@@ -2,15 +2,16 @@
 // whole panel: the 4,872 fixes of apf-bug554.igc (2 h 49 min) fed through
 // the IGC replay and the state mapper into all five gauges at 18 frames per
 // flight second, the navigator switched on and aiming at its home point,
-// no pictures taken. One benchmark iteration is one frame; the rate counter
-// is flight seconds per wall-clock second.
+// no pictures taken: the frames `fly` runs, updated and not drawn. One
+// benchmark iteration is one frame; the rate counter is flight seconds per
+// second.
 //
 // Beside it, in the same run and interleaved with it:
 //   - the floor: the frame's status-file rewrites alone (the two files the
 //     navigator rewrites every frame, same bytes, plain open/pwrite/
 //     ftruncate/close), the least a frame can cost;
-//   - the frame with the gauges updated but not drawn, which shows what
-//     the drawing costs.
+//   - the frame drawn as well, as for a window, which shows what the
+//     drawing costs.
 // Goals: at least 1,000x real time, and within 1.5x of the floor.
 #include <benchmark/benchmark.h>
 
@@ -69,16 +70,7 @@ public:
         runner_.set_clock_ms(start_ms_ + static_cast<uint64_t>(frame_ * 1000 / kFps));
         return frame_ != 0;
     }
-    void frame() { runner_.frame(); }
-    // The frame inputs and each gauge's update, without drawing.
-    void update_only()
-    {
-        const double t = static_cast<double>(runner_.clock_ms() - start_ms_) / 1000.0;
-        if (const auto s = replay_->state_at(t))
-            mapper_.apply(*s, t, host_.variables());
-        for (const auto &g : host_.gauges())
-            g->header().update();
-    }
+    void frame(bool draw) { runner_.frame(draw); }
 
 private:
     std::ostringstream sink_;
@@ -102,21 +94,21 @@ void BM_ReplayFrame(benchmark::State &state)
 {
     for (auto _ : state) {
         panel->step();
-        panel->frame();
+        panel->frame(false);
     }
     set_rate(state);
 }
 BENCHMARK(BM_ReplayFrame)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_ReplayFrameUndrawn(benchmark::State &state)
+void BM_ReplayFrameDrawn(benchmark::State &state)
 {
     for (auto _ : state) {
         panel->step();
-        panel->update_only();
+        panel->frame(true);
     }
     set_rate(state);
 }
-BENCHMARK(BM_ReplayFrameUndrawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReplayFrameDrawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 std::string file_bytes(const char *name)
 {
@@ -162,17 +154,16 @@ public:
     void print_goals() const
     {
         const auto frame = medians_.find("BM_ReplayFrame"), floor = medians_.find("BM_StatusFilesFloor"),
-                   undrawn = medians_.find("BM_ReplayFrameUndrawn");
+                   drawn = medians_.find("BM_ReplayFrameDrawn");
         if (frame == medians_.end() || floor == medians_.end() || floor->second <= 0)
             return;
         const double speed = 1e6 / (frame->second * kFps);
         printf("\nreplay: %.1f us a frame, %.0fx real time (goal: 1000x or more); floor %.1f us (%.0fx), "
                "ratio %.2f (goal: 1.5 or less)\n",
                frame->second, speed, floor->second, 1e6 / (floor->second * kFps), frame->second / floor->second);
-        if (undrawn != medians_.end())
-            printf("without drawing: %.1f us a frame (%.0fx real time, ratio %.2f): drawing costs %.1f us\n",
-                   undrawn->second, 1e6 / (undrawn->second * kFps), undrawn->second / floor->second,
-                   frame->second - undrawn->second);
+        if (drawn != medians_.end())
+            printf("drawn every frame (a window): %.1f us a frame (%.0fx real time): drawing costs %.1f us\n",
+                   drawn->second, 1e6 / (drawn->second * kFps), drawn->second - frame->second);
     }
 
 private:

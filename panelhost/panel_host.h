@@ -78,8 +78,10 @@ public:
     void generate(Gauge &g, int32_t phase = 0);
 
     // One panel frame: every installed gauge, in load order, updated then
-    // drawn.
-    void frame();
+    // drawn. Without `draw` the gauges are only updated: a headless frame
+    // whose picture nobody looks at (drawing changes no gauge state, so the
+    // next drawn frame shows the same as if every frame had been drawn).
+    void frame(bool draw = true);
 
     // A mouse event at pixel x, y of the gauge's background: runs the
     // callback of the rectangle there with `flags`; with MOUSE_REPEAT in

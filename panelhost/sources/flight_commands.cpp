@@ -78,10 +78,14 @@ public:
         const double now = (static_cast<double>(runner_.clock_ms()) - static_cast<double>(start_ms_)) / 1000.0;
         const double target = now + seconds;
         // Frames fall on one grid of flight time, however `fly` divides it.
+        // Only the last frame is drawn: a picture or a `show` after `fly`
+        // sees the flight where it stopped, and nobody sees the frames in
+        // between (a window's presenter still gets each of them drawn).
         const double fps = options_.fps;
-        for (double k = std::floor(now * fps + 1e-9) + 1; k / fps <= target + 1e-9; ++k) {
+        const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target * fps + 1e-9);
+        for (double k = first; k <= last; ++k) {
             set_flight_time(k / fps);
-            runner_.frame();
+            runner_.frame(k == last);
         }
         set_flight_time(target);
         if (!ended_ && target >= replay_->duration_s()) {
