@@ -129,7 +129,9 @@ void press(ScriptRunner &runner, const std::string &gauge_name, const std::strin
             if (b.index >= rects.size())
                 throw ScriptError("gauge '" + gauge_name + "' has no button " + button + " (is it installed?)");
             const PIXBOX &box = rects[b.index]->box;
-            runner.host().mouse(*g, box.x + box.width / 2, box.y + box.height / 2, MOUSE_LEFT_SINGLE);
+            // A click, as `click` and the window make it: down, then up.
+            runner.host().press(*g, box.x + box.width / 2, box.y + box.height / 2);
+            runner.host().release();
             return;
         }
         throw ScriptError("gauge '" + gauge_name + "' has no button '" + button + "'; its buttons are " + names);

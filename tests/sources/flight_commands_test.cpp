@@ -370,14 +370,18 @@ TEST(FlightCommands, LampPressedOffStaysOffWhileFlying)
 // every frame is drawn.
 TEST(FlightCommands, PictureAfterFlyIsTheLastFrame)
 {
+    const auto twenty_times = [](const std::string &line) {
+        std::string lines;
+        for (int i = 0; i < 20; ++i)
+            lines += line;
+        return lines;
+    };
     testsupport::TempFolder folder;
     // A 3 m/s climb: the vario needle stands off zero at the end.
     folder.write("f.igc", "B1200005106070N00623988EA0076000760\nB1201005106170N00623988EA0106001060\n");
     const auto run = testsupport::run_panelhost("load w27_vario\nflight f.igc\nfly 20\npicture w27_vario fly.png\n"
-                                                "flight f.igc\nfly 1\n"
-                                                "fly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\n"
-                                                "fly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\nfly 1\n"
-                                                "picture w27_vario steps.png\n",
+                                                "flight f.igc\n" + twenty_times("fly 1\n") +
+                                                    "picture w27_vario steps.png\n",
                                                 folder);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_GT(folder.read("fly.png").size(), 100u);
