@@ -4,12 +4,14 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "panel_host.h"
 #include "platform_host.h"
 #include "script_runner.h"
+#include "stop_signal.h"
 
 namespace {
 
@@ -37,6 +39,10 @@ int run_script(const std::string &file, const std::string &module_dir)
         in_file.open(file);
         if (!in_file) {
             std::cerr << "panelhost: cannot open script '" << file << "'\n";
+            return 2;
+        }
+        if (std::filesystem::is_directory(file)) {
+            std::cerr << file << ": is a folder, not a script\n";
             return 2;
         }
         in = &in_file;
@@ -73,6 +79,7 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    panelhost::catch_stop_signals();
     if (const int status = start_platform(data_dir, settings_file); status != 0)
         return status;
     int status = 2;
