@@ -36,9 +36,9 @@ std::vector<std::string> HostRun::lines() const
     return out;
 }
 
-HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env)
+pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env)
 {
-    folder.write("script.txt", script);
     const std::string out_file = (folder.path() / "stdout.txt").string();
     const std::string err_file = (folder.path() / "stderr.txt").string();
 
@@ -59,23 +59,35 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder, const
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string binary = PANELHOST_BINARY;
-    std::string sub = "script";
-    std::string file = "script.txt";
-    char *argv[] = {binary.data(), sub.data(), file.data(), nullptr};
+    std::vector<std::string> words = {PANELHOST_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        throw std::runtime_error("cannot start " + binary);
+        throw std::runtime_error("cannot start " + words[0]);
+    return pid;
+}
+
+HostRun finish_panelhost(pid_t pid, const TempFolder &folder)
+{
     int status = 0;
     waitpid(pid, &status, 0);
-
     HostRun run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out_file);
-    run.err = slurp(err_file);
+    run.out = slurp(folder.path() / "stdout.txt");
+    run.err = slurp(folder.path() / "stderr.txt");
     return run;
+}
+
+HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env)
+{
+    folder.write("script.txt", script);
+    return finish_panelhost(start_panelhost({"script", "script.txt"}, folder, extra_env), folder);
 }
 
 HostRun run_panelhost(const std::string &script)

@@ -2,6 +2,8 @@
 // that check what a user sees.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,13 @@ struct HostRun {
 // ("NAME=value") added to the environment.
 HostRun run_panelhost(const std::string &script, const TempFolder &folder,
                       const std::vector<std::string> &extra_env = {});
+
+// Starts panelhost with `arguments` in `folder` (output kept there for
+// finish_panelhost) and returns its process id without waiting.
+pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env = {});
+// Waits for a panelhost started so to end; its status and output.
+HostRun finish_panelhost(pid_t pid, const TempFolder &folder);
 
 // The same in a folder of its own.
 HostRun run_panelhost(const std::string &script);
