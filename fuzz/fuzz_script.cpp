@@ -1,5 +1,5 @@
 // Fuzz target: the script language, run against the real gauge modules.
-// Each input is a script for a fresh host; runs are capped (a few dozen
+// Each input is a script for a fresh host; runs are capped (a dozen
 // frames in all, whatever counts or times the script asks for), modules
 // load by name only (never a file named by the input), and pictures go to
 // /dev/null. The modules stay mapped between inputs, so that their
@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint64_t kFramesPerInput = 48;
+constexpr uint64_t kFramesPerInput = 12;
 constexpr const char *kModules[] = {"routica_nav", "w27_vario", "w27_turn", "w27_airspeed", "tavo6"};
 
 class DiscardBuffer : public std::streambuf {

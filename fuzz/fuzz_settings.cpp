@@ -2,6 +2,7 @@
 // it (key open, a value tested, a value read into a block of its size).
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "platform_host.h"
 #include "platform_settings.h"

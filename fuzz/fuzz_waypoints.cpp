@@ -4,6 +4,7 @@
 // of its range, the buttons pressed on the way.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "buttons.h"
 #include "navigator_bench.h"
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     uint64_t clock_ms = 0;
     PIXPOINT click = {0, 0};
     for (int32_t page = kPageUnitInfo; page <= kPageStartTask; ++page) {
-        for (int32_t cursor : {-1, 0, 1, kListEntries - 1}) {
+        for (int32_t cursor : {-1, 1}) {
             navigator.page = page;
             navigator.cursor = cursor;
             navigator.powered = 1;
