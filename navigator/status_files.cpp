@@ -76,10 +76,24 @@ bool write_whole(int fd, const StatusText &text)
     return true;
 }
 
-bool is_regular_file(int fd)
+// The size of the open file if it is a regular file, else -1.
+off_t regular_file_size(int fd)
 {
     struct stat st;
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+}
+
+// Takes the room a longer record needs before any byte is written, so that
+// a full disk refuses the frame while the earlier record is still whole. A
+// file system that cannot reserve room is written all the same.
+bool make_room(int fd, off_t size, size_t length)
+{
+    if (static_cast<off_t>(length) <= size)
+        return true;
+    int status;
+    while ((status = fallocate(fd, 0, size, static_cast<off_t>(length) - size)) != 0 && errno == EINTR) {
+    }
+    return status == 0 || errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
 // A file that does not exist yet appears only with its whole content: it
@@ -93,7 +107,7 @@ void create_file(const char *name, const StatusText &text)
     const int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return;
-    const bool whole = is_regular_file(fd) && write_whole(fd, text);
+    const bool whole = regular_file_size(fd) >= 0 && write_whole(fd, text);
     close(fd);
     if (whole)
         link(temporary, name);
@@ -113,7 +127,8 @@ void rewrite_file(const char *name, const StatusText &text)
     }
     // Cut only after the whole content is in: a failed write leaves the
     // previous content whole rather than a mixture cut short.
-    if (is_regular_file(fd) && write_whole(fd, text)) {
+    const off_t size = regular_file_size(fd);
+    if (size >= 0 && make_room(fd, size, text.length) && write_whole(fd, text)) {
         while (ftruncate(fd, static_cast<off_t>(text.length)) < 0 && errno == EINTR) {
         }
     }
