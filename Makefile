@@ -15,7 +15,7 @@ FUZZ_SMOKE_SECONDS ?= 6
 SECONDS    ?= 600
 TARGET     ?=
 JOBS       ?= $(shell nproc)
-EXAMPLE    ?= examples/panel.panel
+EXAMPLE    ?= examples/panel.script
 
 .PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench clean
 
