@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <iostream>
+
+#include "igc_reader.h"
 
 namespace testsupport {
 
@@ -18,27 +20,11 @@ double radians(double minutes)
 
 } // namespace
 
-// B HHMMSS DDMMmmm N/S DDDMMmmm E/W A/V ...
 std::vector<IgcFix> read_igc_fixes(const std::string &path)
 {
     std::vector<IgcFix> fixes;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 25 || line[0] != 'B')
-            continue;
-        IgcFix f{};
-        f.seconds_of_day = std::stoi(line.substr(1, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
-                           std::stoi(line.substr(5, 2));
-        f.latitude_min = std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(9, 5)) / 1000.0;
-        if (line[14] == 'S')
-            f.latitude_min = -f.latitude_min;
-        f.longitude_min = std::stoi(line.substr(15, 3)) * 60 + std::stoi(line.substr(18, 5)) / 1000.0;
-        if (line[23] == 'W')
-            f.longitude_min = -f.longitude_min;
-        f.valid = line[24] == 'A';
-        fixes.push_back(f);
-    }
+    for (const panelhost::IgcFix &f : panelhost::read_igc(path, std::cerr).fixes)
+        fixes.push_back({static_cast<int>(f.time_s), f.latitude_deg * 60, f.longitude_deg * 60, f.valid});
     return fixes;
 }
 
