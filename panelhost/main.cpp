@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
 #include "script_runner.h"
@@ -28,7 +29,7 @@ int start_platform(const std::string &data_dir, const std::string &settings_file
     return 0;
 }
 
-int run_script(const std::string &file, const std::string &module_dir)
+int run_script(const std::string &file, const std::string &module_dir, const panelhost::LiveOptions &live)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -43,6 +44,7 @@ int run_script(const std::string &file, const std::string &module_dir)
     }
     panelhost::Host host(module_dir);
     panelhost::ScriptRunner runner(host, std::cout);
+    panelhost::LiveSession live_session(runner, live, std::cerr, false);
     return runner.run(*in, shown_name, std::cerr);
 }
 
@@ -67,6 +69,8 @@ int main(int argc, char **argv)
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
+    panelhost::LiveOptions script_live;
+    panelhost::add_live_options(*script, script_live, false);
 
     try {
         app.parse(argc, argv);
@@ -77,7 +81,7 @@ int main(int argc, char **argv)
         return status;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir);
+        status = run_script(script_file, module_dir, script_live);
     platform_host_shutdown();
     return status;
 }
