@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
 #include "script_runner.h"
@@ -47,7 +48,8 @@ CLI::Validator checked_by(Parse parse, const std::string &description)
         description);
 }
 
-int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight)
+int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
+               const panelhost::LiveOptions &live)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -70,6 +72,7 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
     panelhost::add_flight_commands(runner, flight, std::cerr);
+    panelhost::LiveSession live_session(runner, live, std::cerr, false);
     return runner.run(*in, shown_name, std::cerr);
 }
 
@@ -104,6 +107,8 @@ int main(int argc, char **argv)
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
+    panelhost::LiveOptions script_live;
+    panelhost::add_live_options(*script, script_live, false);
 
     try {
         app.parse(argc, argv);
@@ -119,7 +124,7 @@ int main(int argc, char **argv)
         return status;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir, flight);
+        status = run_script(script_file, module_dir, flight, script_live);
     platform_host_shutdown();
     return status;
 }
