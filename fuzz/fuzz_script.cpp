@@ -1,8 +1,8 @@
 // Fuzz target: the script language, run against the real gauge modules.
 // Each input is a script for a fresh host; runs are capped (a dozen
 // frames in all, whatever counts or times the script asks for), modules
-// load by name only (never a file named by the input), and pictures go to
-// /dev/null. The modules stay mapped between inputs, so that their
+// load by name only (never a file named by the input), `panel` lays out
+// only the default panel ("panel default"), and pictures go to /dev/null. The modules stay mapped between inputs, so that their
 // coverage counters are registered once; each input still loads,
 // initializes and unloads them through the host as a user's script does.
 #include <dlfcn.h>
@@ -17,7 +17,9 @@
 #include <streambuf>
 #include <string>
 
+#include "panel_commands.h"
 #include "panel_host.h"
+#include "panel_layout.h"
 #include "platform_host.h"
 #include "script_runner.h"
 
@@ -77,12 +79,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         host.load(w[0]);
     });
     runner.add_command("picture", [&](const panelhost::ScriptRunner::Words &w) {
-        panelhost::expect_count(w, 2, 2, "picture NAME FILE");
+        panelhost::expect_count(w, 1, 2, "picture [NAME] FILE");
+        if (w.size() == 1)
+            return panelhost::write_panel_picture(host, "/dev/null");
         panelhost::Gauge *g = host.find(w[0]);
         if (g == nullptr || g->drawn.width == 0)
             throw panelhost::ScriptError("no picture");
         std::string error;
         panelhost::write_png(g->drawn, "/dev/null", error);
+    });
+    runner.add_command("panel", [&](const panelhost::ScriptRunner::Words &w) {
+        panelhost::expect_count(w, 1, 1, "panel FILE");
+        if (w[0] != "default")
+            throw panelhost::ScriptError("fuzzing lays out the default panel only");
+        host.load_layout(panelhost::read_panel_layout(panelhost::default_layout_path()));
     });
     std::istringstream script(std::string(reinterpret_cast<const char *>(data), size));
     runner.run(script, "fuzz.script", out);
