@@ -49,7 +49,7 @@ for name in "${names[@]}"; do
         failed+=("$name")
         continue
     fi
-    grep -E '^#[0-9]+[[:space:]]+DONE' "$findings/$name.log" | tail -1 || true
+    grep -aE '^#[0-9]+[[:space:]]+DONE' "$findings/$name.log" | tail -1 || true
 done
 
 if [ ${#failed[@]} -ne 0 ]; then
