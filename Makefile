@@ -3,14 +3,21 @@
 #
 #   make run    build, then run the example panel script (the whole panel,
 #               with the example waypoint file)
-#   make test   build, run every test, then again under ASan + UBSan
+#   make test   build, run every test, then again under ASan + UBSan, then
+#               every fuzz target for a few seconds
+#   make fuzz TARGET=NAME SECONDS=N   one fuzz target (all without TARGET)
+#               for as long as asked
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SMOKE_SECONDS ?= 6
+SECONDS    ?= 600
+TARGET     ?=
 JOBS       ?= $(shell nproc)
 EXAMPLE    ?= examples/panel.script
 
-.PHONY: deps build run test test-plain test-sanitized bench clean
+.PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench clean
 
 deps:
 	@tools/install-deps.sh
@@ -26,7 +33,7 @@ run: build
 	cp examples/ROUTICA.dat $(BUILD)/work/ROUTICA.dat
 	cd $(BUILD)/work && ../panelhost/panelhost script $(CURDIR)/$(EXAMPLE)
 
-test: test-plain test-sanitized
+test: test-plain test-sanitized fuzz-smoke
 
 test-plain: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
@@ -36,8 +43,22 @@ test-sanitized: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS)
 
+# The fuzz targets: a clang build of their own, every part instrumented.
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DPANEL_SKIP_PARTS=tests;bench"
+	cmake --build $(FUZZ_BUILD) -j$(JOBS)
+
+# Every target a few seconds on its corpus, after replaying its regression
+# inputs; any finding fails.
+fuzz-smoke: fuzz-build
+	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SMOKE_SECONDS)
+
+fuzz: fuzz-build
+	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(SECONDS) $(TARGET)
+
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

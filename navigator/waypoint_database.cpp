@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -132,55 +133,117 @@ void store_record(Waypoint &point, const char *line, size_t length)
     convert_feet_to_metres(point.elevation);
 }
 
-// Splits the file into record lines as a text-mode read does: a carriage
-// return right before a line feed is dropped, lines come in pieces of at
-// most kPieceChars characters, and only a piece ending in a line feed is a
-// record. Stops once `points` holds kMaxPoints records; the rest of the
-// file is ignored. A file that cannot be opened or read reads as empty (or
-// as far as it could be read).
-void read_records(int fd)
-{
-    static char chunk[4096];
-    static char piece[kPieceChars + 1];
-    size_t piece_length = 0;
-    bool held_carriage_return = false;
+// Splits the bytes of the file into record lines as a text-mode read
+// does: a carriage return right before a line feed is dropped, lines come
+// in pieces of at most kPieceChars characters, and only a piece ending in
+// a line feed is a record. Once `points` holds kMaxPoints records the rest
+// is ignored.
+class RecordSplitter {
+public:
+    bool full() const { return waypoints.point_count >= kMaxPoints; }
 
-    auto take = [&](char c) {
-        piece[piece_length++] = c;
-        if (c == '\n') {
-            // A NUL inside the line ends its text, as for any C string.
-            const size_t length = strnlen(piece, piece_length - 1);
-            store_record(waypoints.points[waypoints.point_count], piece, length);
-            ++waypoints.point_count;
-            piece_length = 0;
-        } else if (piece_length == kPieceChars) {
-            piece_length = 0; // a leading piece of an overlong line
-        }
-    };
-
-    while (waypoints.point_count < kMaxPoints) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return;
-        for (ssize_t i = 0; i < got && waypoints.point_count < kMaxPoints; ++i) {
-            const char c = chunk[i];
-            if (held_carriage_return) {
-                held_carriage_return = false;
+    void feed(const char *bytes, size_t size)
+    {
+        for (size_t i = 0; i < size && !full(); ++i) {
+            const char c = bytes[i];
+            if (held_carriage_return_) {
+                held_carriage_return_ = false;
                 if (c == '\n') {
                     take('\n');
                     continue;
                 }
                 take('\r');
-                if (waypoints.point_count >= kMaxPoints)
+                if (full())
                     return;
             }
             if (c == '\r')
-                held_carriage_return = true;
+                held_carriage_return_ = true;
             else
                 take(c);
         }
+    }
+
+private:
+    void take(char c)
+    {
+        piece_[piece_length_++] = c;
+        if (c == '\n') {
+            // A NUL inside the line ends its text, as for any C string.
+            const size_t length = strnlen(piece_, piece_length_ - 1);
+            store_record(waypoints.points[waypoints.point_count], piece_, length);
+            ++waypoints.point_count;
+            piece_length_ = 0;
+        } else if (piece_length_ == kPieceChars) {
+            piece_length_ = 0; // a leading piece of an overlong line
+        }
+    }
+
+    char piece_[kPieceChars + 1] = {};
+    size_t piece_length_ = 0;
+    bool held_carriage_return_ = false;
+};
+
+// Reads the records of an open regular file, no further than the size it
+// had when opened (a file that keeps growing cannot hold the load up). A
+// read error ends the file where it happened.
+void read_records(int fd, off_t size)
+{
+    static char chunk[4096];
+    RecordSplitter splitter;
+    uint64_t left = static_cast<uint64_t>(size);
+    while (left > 0 && !splitter.full()) {
+        const size_t want = left < sizeof chunk ? static_cast<size_t>(left) : sizeof chunk;
+        const ssize_t got = read(fd, chunk, want);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
+        splitter.feed(chunk, static_cast<size_t>(got));
+        left -= static_cast<uint64_t>(got);
+    }
+}
+
+// Opens "ROUTICA.dat" for reading if it is a regular file; anything else
+// (a folder, a pipe, a device that never ends) counts as no file, since
+// the panel must never wait on it. Returns the descriptor and its size, or
+// -1.
+int open_database(off_t &size)
+{
+    const int fd = open(kDatabaseFile, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+// The turn point name list and the task table, from the loaded points.
+void build_lists()
+{
+    // Turn points by name, in file order; no more than the list holds.
+    for (int32_t i = 0; i < waypoints.point_count && waypoints.name_count < kListEntries; ++i) {
+        if (is_turn_point(waypoints.points[i].attributes))
+            copy_text(waypoints.name_list[waypoints.name_count++], waypoints.points[i].name);
+    }
+    // All entries, fillers included: a name that sorts after the filler
+    // ends up behind it.
+    sort_text_rows(waypoints.name_list, kListEntries);
+
+    // Task lines stay ordinary points and also fill the task table, in file
+    // order; no more than the table holds.
+    int32_t task_count = 0;
+    for (int32_t i = 0; i < waypoints.point_count && task_count < kMaxTasks; ++i) {
+        const Waypoint &point = waypoints.points[i];
+        if (!contains_text(point.code, "A"))
+            continue;
+        TaskEntry &task = waypoints.tasks[task_count++];
+        copy_text(task.code, point.code);
+        copy_text(task.point_code, point.latitude);
+        copy_text(task.leg_distance, point.longitude);
     }
 }
 
@@ -214,33 +277,22 @@ void load_waypoint_database()
 {
     waypoints.point_count = 0;
     waypoints.name_count = 0;
-    const int fd = open(kDatabaseFile, O_RDONLY | O_CLOEXEC);
+    off_t size = 0;
+    const int fd = open_database(size);
     if (fd >= 0) {
-        read_records(fd);
+        read_records(fd, size);
         close(fd);
     }
+    build_lists();
+}
 
-    // Turn points by name, in file order; no more than the list holds.
-    for (int32_t i = 0; i < waypoints.point_count && waypoints.name_count < kListEntries; ++i) {
-        if (is_turn_point(waypoints.points[i].attributes))
-            copy_text(waypoints.name_list[waypoints.name_count++], waypoints.points[i].name);
-    }
-    // All entries, fillers included: a name that sorts after the filler
-    // ends up behind it.
-    sort_text_rows(waypoints.name_list, kListEntries);
-
-    // Task lines stay ordinary points and also fill the task table, in file
-    // order; no more than the table holds.
-    int32_t task_count = 0;
-    for (int32_t i = 0; i < waypoints.point_count && task_count < kMaxTasks; ++i) {
-        const Waypoint &point = waypoints.points[i];
-        if (!contains_text(point.code, "A"))
-            continue;
-        TaskEntry &task = waypoints.tasks[task_count++];
-        copy_text(task.code, point.code);
-        copy_text(task.point_code, point.latitude);
-        copy_text(task.leg_distance, point.longitude);
-    }
+void load_waypoint_bytes(const char *bytes, size_t size)
+{
+    waypoints.point_count = 0;
+    waypoints.name_count = 0;
+    RecordSplitter splitter;
+    splitter.feed(bytes, size);
+    build_lists();
 }
 
 const Waypoint &point_record(int32_t index)

@@ -2,6 +2,7 @@
 // tasks, the sorted turn point name list, and the point on the screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kMaxPoints = 355;      // records loaded at most
@@ -55,7 +56,11 @@ extern WaypointTable waypoints;
 extern SelectedPoint selected_point;
 
 void reset_waypoint_tables();
+// Loads "ROUTICA.dat" from the current directory; a file that is missing,
+// unreadable or not a regular file loads as empty.
 void load_waypoint_database();
+// The same load from the bytes of a file held in memory.
+void load_waypoint_bytes(const char *bytes, size_t size);
 // Copies point `index` into selected_point (not its code and distance
 // key). An index outside `points` selects an empty record, as the record
 // after the last loaded one is. Returns `index` unchanged.

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 
@@ -18,7 +20,7 @@ bool write_png(const Framebuffer &fb, const std::string &path, std::string &erro
 {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) {
-        error = "cannot open for writing";
+        error = std::string("cannot open for writing: ") + std::strerror(errno);
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -49,6 +51,16 @@ bool write_png(const Framebuffer &fb, const std::string &path, std::string &erro
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    // The last bytes reach the file only when the stream is flushed and
+    // closed; a full disk shows there.
+    FILE *stream = file.release();
+    const bool flushed = std::fflush(stream) == 0 && std::ferror(stream) == 0;
+    const int flush_errno = errno;
+    const bool closed = std::fclose(stream) == 0;
+    if (!flushed || !closed) {
+        error = std::string("write failed: ") + std::strerror(flushed ? errno : flush_errno);
+        return false;
+    }
     return true;
 }
 

@@ -4,12 +4,15 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
 #include "script_runner.h"
+#include "stop_signal.h"
 #include "sources/flight_commands.h"
 
 namespace {
@@ -45,7 +48,8 @@ CLI::Validator checked_by(Parse parse, const std::string &description)
         description);
 }
 
-int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight)
+int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
+               const panelhost::LiveOptions &live)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -56,6 +60,10 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
             std::cerr << "panelhost: cannot open script '" << file << "'\n";
             return 2;
         }
+        if (std::filesystem::is_directory(file)) {
+            std::cerr << file << ": is a folder, not a script\n";
+            return 2;
+        }
         in = &in_file;
     }
     panelhost::Host host(module_dir);
@@ -64,6 +72,7 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
     panelhost::add_flight_commands(runner, flight, std::cerr);
+    panelhost::LiveSession live_session(runner, live, std::cerr, false);
     return runner.run(*in, shown_name, std::cerr);
 }
 
@@ -98,12 +107,15 @@ int main(int argc, char **argv)
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
+    panelhost::LiveOptions script_live;
+    panelhost::add_live_options(*script, script_live, false);
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    panelhost::catch_stop_signals();
     if (!wind.empty())
         flight.mapper.wind = panelhost::parse_wind(wind);
     if (!units.empty())
@@ -112,7 +124,7 @@ int main(int argc, char **argv)
         return status;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir, flight);
+        status = run_script(script_file, module_dir, flight, script_live);
     platform_host_shutdown();
     return status;
 }

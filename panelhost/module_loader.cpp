@@ -71,6 +71,16 @@ const PANEL_BITMAP_RESOURCE *LoadedModule::bitmap(int32_t id) const
     return static_cast<const PANEL_BITMAP_RESOURCE *>(dlsym(library_, symbol));
 }
 
+void *loaded_library(const std::string &path)
+{
+    // The loader recognises a file it holds whatever the name it is given;
+    // asking without loading leaves nothing behind but a count, dropped here.
+    void *library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr)
+        dlclose(library);
+    return library;
+}
+
 std::string module_path(const std::string &name_or_path, const std::string &module_dir)
 {
     const bool is_path = name_or_path.find('/') != std::string::npos ||

@@ -36,6 +36,10 @@ public:
     GAUGEHDR &gauge() const { return *gauge_; }
     PANEL_RESOURCES *resources() { return &resources_; }
 
+    // The library as the dynamic loader knows it: the same for every path
+    // that leads to the same file.
+    void *library() const { return library_; }
+
     // The module's exported picture with this id, or nullptr.
     const PANEL_BITMAP_RESOURCE *bitmap(int32_t id) const;
 
@@ -49,6 +53,10 @@ private:
 // The file a module name stands for: a path (anything with a '/' or ending
 // in ".so") as it is, otherwise NAME.so in `module_dir`.
 std::string module_path(const std::string &name_or_path, const std::string &module_dir);
+
+// The library at `path` if the process has it loaded already (under any
+// path leading to the same file), or nullptr.
+void *loaded_library(const std::string &path);
 
 // The gauge name a module is known by in scripts: the file name without its
 // folder and ".so".

@@ -38,9 +38,16 @@ Host &Host::current()
 
 Gauge &Host::load(const std::string &name_or_path)
 {
+    const std::string path = module_path(name_or_path, module_dir_);
+    // A module's state exists once per process: a second gauge over it
+    // (the same file through a link or another path) would share it.
+    if (void *library = loaded_library(path); library != nullptr) {
+        for (const auto &g : gauges_)
+            if (g->module->library() == library)
+                throw ModuleError("it is the module of gauge '" + g->name() + "', already loaded");
+    }
     auto gauge = std::make_unique<Gauge>();
-    gauge->module = std::make_unique<LoadedModule>(module_path(name_or_path, module_dir_),
-                                                   module_display_name(name_or_path), &table_);
+    gauge->module = std::make_unique<LoadedModule>(path, module_display_name(name_or_path), &table_);
     Gauge &g = *gauges_.emplace_back(std::move(gauge));
     install(g);
     generate(g);

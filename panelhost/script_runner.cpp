@@ -1,6 +1,7 @@
 #include "script_runner.h"
 
 #include <charconv>
+#include <csignal>
 #include <cmath>
 #include <istream>
 #include <limits>
@@ -9,11 +10,43 @@
 #include "element_state.h"
 #include "panel_commands.h"
 #include "platform_clock.h"
+#include "stop_signal.h"
 #include "value_format.h"
 
 namespace panelhost {
 
 namespace {
+
+constexpr size_t kMaxMessageChars = 1000;
+
+const char *signal_name(int signal_number)
+{
+    switch (signal_number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    default: return "a signal";
+    }
+}
+
+enum class LineRead { line, end, too_long };
+
+// Reads one line (without its line feed) of at most `max` characters, so
+// that a file without line feeds cannot fill the memory.
+LineRead read_line(std::istream &in, std::string &line, size_t max)
+{
+    line.clear();
+    std::streambuf *buffer = in.rdbuf();
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof())
+            return line.empty() ? LineRead::end : LineRead::line;
+        if (c == '\n')
+            return LineRead::line;
+        if (line.size() == max)
+            return LineRead::too_long;
+        line.push_back(static_cast<char>(c));
+    }
+}
 
 ScriptRunner::Words split_words(const std::string &line)
 {
@@ -83,6 +116,16 @@ const char *kind_name(int32_t kind)
 }
 
 } // namespace
+
+ScriptError::ScriptError(const std::string &message)
+    : std::runtime_error(printable_text(message, kMaxMessageChars))
+{
+}
+
+ScriptStopped::ScriptStopped(int signal_number)
+    : ScriptError(std::string("stopped by ") + signal_name(signal_number))
+{
+}
 
 void expect_count(const ScriptRunner::Words &w, size_t min, size_t max, const char *usage)
 {
@@ -240,6 +283,11 @@ void ScriptRunner::set_clock_ms(uint64_t ms)
 
 void ScriptRunner::frame(bool draw)
 {
+    if (const int signal_number = stop_signal(); signal_number != 0)
+        throw ScriptStopped(signal_number);
+    if (frame_budget_ == 0)
+        throw ScriptError("this run may run no more frames");
+    --frame_budget_;
     for (const FrameInput &input : frame_inputs_)
         input(clock_ms_);
     host_.frame(draw || present_ != nullptr);
@@ -303,24 +351,38 @@ int ScriptRunner::run(std::istream &in, const std::string &file_name, std::ostre
     set_clock_ms(0);
     std::string line;
     long line_number = 0;
-    while (std::getline(in, line)) {
+    auto fail = [&](const ScriptError &e) {
+        out_.flush();
+        err << file_name << ':' << line_number << ": " << e.what() << '\n';
+        const int signal_number = stop_signal();
+        return signal_number != 0 ? 128 + signal_number : 2;
+    };
+    for (;;) {
+        const LineRead got = read_line(in, line, kMaxLineChars);
+        if (got == LineRead::end)
+            break;
         ++line_number;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const Words words = split_words(line);
-        if (words.empty() || words[0][0] == '#')
-            continue;
         try {
+            if (got == LineRead::too_long)
+                throw ScriptError("line longer than " + std::to_string(kMaxLineChars) + " characters");
+            if (const int signal_number = stop_signal(); signal_number != 0)
+                throw ScriptStopped(signal_number);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const Words words = split_words(line);
+            if (words.empty() || words[0][0] == '#')
+                continue;
             if (words[0] == "echo")
                 out_ << rest_of_line(line) << '\n';
             else
                 execute(words);
         } catch (const ScriptError &e) {
-            out_.flush();
-            err << file_name << ':' << line_number << ": " << e.what() << '\n';
-            return 2;
+            return fail(e);
         }
     }
+    // A signal that broke off a read of the script.
+    if (const int signal_number = stop_signal(); signal_number != 0)
+        return fail(ScriptStopped(signal_number));
     out_.flush();
     return 0;
 }

@@ -4,6 +4,7 @@
 // docs/script-language.md.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -15,10 +16,18 @@
 
 namespace panelhost {
 
-// A fault in a script line; reported as FILE:LINE: message.
+// A fault in a script line; reported as FILE:LINE: message. The message
+// shows control bytes escaped (a NUL in a word does not cut it short) and
+// is cut to a readable length.
 class ScriptError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ScriptError(const std::string &message);
+};
+
+// A stop asked for by a signal, seen between commands or frames.
+class ScriptStopped : public ScriptError {
+public:
+    explicit ScriptStopped(int signal_number);
 };
 
 class ScriptRunner {
@@ -26,7 +35,8 @@ public:
     ScriptRunner(Host &host, std::ostream &out);
 
     // Runs the script; returns 0, or 2 after printing "FILE:LINE: message"
-    // to `err` for the first faulty line.
+    // to `err` for the first faulty line, or 128 + the signal's number after
+    // a stop signal (the script ends at the next command or frame).
     int run(std::istream &in, const std::string &file_name, std::ostream &err);
 
     using Words = std::vector<std::string>;
@@ -51,6 +61,14 @@ public:
     void add_frame_input(FrameInput input);
     void set_presenter(std::function<void()> present);
 
+    // At most `frames` more frames in this run; the frame after them stops
+    // the script with an error. Fuzzing caps runs with it so that no input
+    // runs for long, whatever counts or times it asks for.
+    void set_frame_budget(uint64_t frames) { frame_budget_ = frames; }
+
+    // The longest script line read; a longer one stops the script.
+    static constexpr size_t kMaxLineChars = 65536;
+
 private:
     void execute(const Words &words);
     Gauge &gauge(const std::string &name);
@@ -62,6 +80,7 @@ private:
     std::vector<FrameInput> frame_inputs_;
     std::function<void()> present_;
     uint64_t clock_ms_ = 0;
+    uint64_t frame_budget_ = UINT64_MAX;
 };
 
 // Argument readers; each throws ScriptError naming what was expected.

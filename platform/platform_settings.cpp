@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <istream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +72,26 @@ const SettingsValue *find_value(const SettingsKeyData &key, const char *name)
     return nullptr;
 }
 
+// The longest line a settings file may hold; a file of one endless line
+// must not fill the memory.
+constexpr size_t kMaxLineChars = 65536;
+
+// Reads one line without its line feed, keeping no more than one
+// character past kMaxLineChars of it.
+bool read_line(std::istream &in, std::string &line)
+{
+    line.clear();
+    std::streambuf *buffer = in.rdbuf();
+    int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof())
+        return false;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
+        if (line.size() <= kMaxLineChars)
+            line.push_back(static_cast<char>(c));
+    }
+    return true;
+}
+
 int report(const char *file, long line, const char *message)
 {
     if (line > 0)
@@ -78,17 +101,16 @@ int report(const char *file, long line, const char *message)
     return 1;
 }
 
-// Parses the whole file into `keys`; 0 or the status of report().
-int parse(const char *file, std::vector<SettingsKeyData> &keys)
+// Parses the whole text of `file` into `keys`; 0 or the status of report().
+int parse(std::istream &in, const char *file, std::vector<SettingsKeyData> &keys)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return report(file, 0, "cannot open the settings file");
     std::string raw;
     long line_number = 0;
     SettingsKeyData *current = nullptr;
-    while (std::getline(in, raw)) {
+    while (read_line(in, raw)) {
         ++line_number;
+        if (raw.size() > kMaxLineChars)
+            return report(file, line_number, "line too long");
         if (raw.find('\0') != std::string::npos)
             return report(file, line_number, "a NUL byte in the line");
         const std::string line = trimmed(raw);
@@ -119,9 +141,17 @@ int parse(const char *file, std::vector<SettingsKeyData> &keys)
             return report(file, line_number, "value given twice in this key");
         current->values.push_back({name, trimmed(line.substr(equals + 1))});
     }
-    if (in.bad())
-        return report(file, line_number, "read error");
     return 0;
+}
+
+// Replaces the store by the keys parsed from `in`, or empties it.
+int load_store(std::istream &in, const char *file)
+{
+    std::vector<SettingsKeyData> keys;
+    const int status = parse(in, file, keys);
+    if (status == 0)
+        store() = std::move(keys);
+    return status;
 }
 
 } // namespace
@@ -135,11 +165,22 @@ extern "C" int platform_settings_load(const char *file)
     store().clear();
     if (file == nullptr)
         return report("(no settings file)", 0, "no file name given");
-    std::vector<SettingsKeyData> keys;
-    const int status = parse(file, keys);
-    if (status == 0)
-        store() = std::move(keys);
-    return status;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return report(file, 0, "cannot open the settings file");
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error))
+        return report(file, 0, "is a folder, not a settings file");
+    return load_store(in, file);
+}
+
+extern "C" int platform_settings_load_text(const char *file_name, const char *text, size_t size)
+{
+    store().clear();
+    if (file_name == nullptr || (text == nullptr && size != 0))
+        return report("(no settings file)", 0, "no text given");
+    std::istringstream in(std::string(text, size));
+    return load_store(in, file_name);
 }
 
 extern "C" void platform_settings_clear(void)

@@ -22,6 +22,7 @@
 #ifndef PLATFORM_SETTINGS_H
 #define PLATFORM_SETTINGS_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -40,6 +41,10 @@ typedef struct PlatformSettingsKey PlatformSettingsKey;
  * non-zero after writing "FILE:LINE: message" (or "FILE: message" when the
  * file cannot be read) to standard error; the store is then empty. */
 int platform_settings_load(const char *file);
+
+/* The same from the text of a settings file held in memory; `file_name`
+ * names it in messages. */
+int platform_settings_load_text(const char *file_name, const char *text, size_t size);
 
 /* Host: empties the store. */
 void platform_settings_clear(void);

@@ -29,11 +29,17 @@ bool digits(std::string_view s)
     return true;
 }
 
+// The digits as a number; a field too long for an int (an extension given
+// more columns than any value needs) stays at the largest int.
 int number(std::string_view s)
 {
+    constexpr int kLargest = std::numeric_limits<int>::max();
     int v = 0;
-    for (char c : s)
+    for (char c : s) {
+        if (v > (kLargest - 9) / 10)
+            return kLargest;
         v = v * 10 + (c - '0');
+    }
     return v;
 }
 

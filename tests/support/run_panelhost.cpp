@@ -36,10 +36,9 @@ std::vector<std::string> HostRun::lines() const
     return out;
 }
 
-HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
-                      const std::vector<std::string> &options)
+pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env)
 {
-    folder.write("script.txt", script);
     const std::string out_file = (folder.path() / "stdout.txt").string();
     const std::string err_file = (folder.path() / "stderr.txt").string();
 
@@ -60,28 +59,39 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder, const
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args{PANELHOST_BINARY};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("script");
-    args.push_back("script.txt");
+    std::vector<std::string> words = {PANELHOST_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
+    for (std::string &w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
-    const std::string binary = args[0];
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        throw std::runtime_error("cannot start " + binary);
+        throw std::runtime_error("cannot start " + words[0]);
+    return pid;
+}
+
+HostRun finish_panelhost(pid_t pid, const TempFolder &folder)
+{
     int status = 0;
     waitpid(pid, &status, 0);
-
     HostRun run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out_file);
-    run.err = slurp(err_file);
+    run.out = slurp(folder.path() / "stdout.txt");
+    run.err = slurp(folder.path() / "stderr.txt");
     return run;
+}
+
+HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
+                      const std::vector<std::string> &options)
+{
+    folder.write("script.txt", script);
+    std::vector<std::string> arguments = options;
+    arguments.push_back("script");
+    arguments.push_back("script.txt");
+    return finish_panelhost(start_panelhost(arguments, folder, extra_env), folder);
 }
 
 HostRun run_panelhost(const std::string &script)

@@ -2,6 +2,8 @@
 // that check what a user sees.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -18,12 +20,20 @@ struct HostRun {
     std::vector<std::string> lines() const;
 };
 
-// Writes `script` to a file in `folder` and runs `panelhost OPTIONS script
-// FILE` there (the script's current directory), with `extra_env` entries
-// ("NAME=value") added to the environment.
+// Writes `script` to a file in `folder` and runs `panelhost script FILE`
+// there (the script's current directory), with `extra_env` entries
+// ("NAME=value") added to the environment and `options` given before the
+// subcommand.
 HostRun run_panelhost(const std::string &script, const TempFolder &folder,
                       const std::vector<std::string> &extra_env = {},
                       const std::vector<std::string> &options = {});
+
+// Starts panelhost with `arguments` in `folder` (output kept there for
+// finish_panelhost) and returns its process id without waiting.
+pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env = {});
+// Waits for a panelhost started so to end; its status and output.
+HostRun finish_panelhost(pid_t pid, const TempFolder &folder);
 
 // The same in a folder of its own.
 HostRun run_panelhost(const std::string &script);

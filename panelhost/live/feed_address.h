@@ -1,0 +1,35 @@
+// feed_address.h - where a live feed's bytes come from, as the user names
+// it on the command line or in a script.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace panelhost {
+
+struct FeedAddress {
+    enum Kind { kUdp, kTcp, kSerial };
+    Kind kind = kUdp;
+    std::string host; // UDP: the address to receive on; TCP: the server
+    int port = 0;     // UDP 0 picks a free port
+    std::string device;
+    int baud = 0;
+
+    // "udp:127.0.0.1:5500", "tcp:gps.local:4353", "/dev/ttyUSB0:4800".
+    std::string text() const;
+};
+
+// The default baud rate of an NMEA 0183 serial line.
+constexpr int kNmeaDefaultBaud = 4800;
+
+// A FlightGear feed: "PORT" (received on 127.0.0.1) or "HOST:PORT".
+// nullopt with `error` set when malformed.
+std::optional<FeedAddress> parse_fgfs_address(std::string_view spec, std::string &error);
+
+// An NMEA feed: "udp:PORT", "udp:HOST:PORT", "tcp:HOST:PORT" or a serial
+// device "/dev/NAME[:BAUD]".
+std::optional<FeedAddress> parse_nmea_address(std::string_view spec, std::string &error);
+
+} // namespace panelhost

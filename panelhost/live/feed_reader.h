@@ -1,0 +1,61 @@
+// feed_reader.h - a thread that receives a live feed's lines: UDP
+// datagrams, a TCP stream (reconnecting when the server goes away) or a
+// serial line in raw mode. Each complete line goes to the handler, on the
+// reader's thread.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "feed_address.h"
+
+namespace panelhost {
+
+// The feed cannot start (a UDP port that cannot be bound, a serial device
+// that cannot be opened); what() says why.
+class FeedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class FeedReader {
+public:
+    using LineHandler = std::function<void(std::string_view line)>;
+    // Lines longer than this are cut and handed on (their reader rejects them).
+    static constexpr size_t kMaxLine = 1024;
+    // A lost TCP server or serial device is tried again this often.
+    static constexpr int kRetryMs = 500;
+
+    // UDP is bound and a serial device opened before this returns (throws
+    // FeedError when that fails); TCP connects on the thread.
+    FeedReader(const FeedAddress &address, LineHandler handler);
+    ~FeedReader();
+    FeedReader(const FeedReader &) = delete;
+    FeedReader &operator=(const FeedReader &) = delete;
+
+    // The UDP port actually bound (the one asked for, or the free one
+    // picked for port 0).
+    int bound_port() const { return bound_port_; }
+
+private:
+    void run();
+    bool open_stream();
+    void read_stream();
+    void read_datagrams();
+    void take_bytes(const char *data, size_t size);
+    bool wait_for_stop(int ms);
+
+    FeedAddress address_;
+    LineHandler handler_;
+    int fd_ = -1;
+    int stop_pipe_[2] = {-1, -1};
+    int bound_port_ = 0;
+    std::string partial_;
+    std::thread thread_;
+};
+
+} // namespace panelhost

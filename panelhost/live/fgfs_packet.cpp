@@ -1,0 +1,92 @@
+#include "fgfs_packet.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "text_fields.h"
+
+namespace panelhost {
+
+namespace {
+
+constexpr double kMetresPerFoot = 0.3048;
+// FlightGear's turn indicator reads in standard-rate turns (3 degrees a
+// second each) and stops at this many either side.
+constexpr double kStandardRateDegps = 3.0;
+
+enum Field {
+    kTime, kLatitude, kLongitude, kAltitudeFt, kAltitudeM, kIndicatedKt, kTrueKt, kVerticalFps,
+    kTurnIndicator, kYawRate, kSlipSkid, kWindKt, kWindFrom, kUnits
+};
+
+const char *const kFieldNames[kFgfsFieldCount] = {
+    "time", "latitude", "longitude", "altitude (ft)", "altitude (m)", "indicated airspeed", "true airspeed",
+    "vertical speed", "turn indicator", "yaw rate", "slip-skid ball", "wind speed", "wind direction", "units"};
+
+// The unit setting FlightGear names: feet flies in feet and knots (the
+// nautical set of units), metres in the metric set.
+int unit_system(std::string_view text)
+{
+    if (text == "feet")
+        return 1;
+    if (text == "meters" || text == "metres")
+        return 0;
+    return -1;
+}
+
+// The gyro's rate where it has one; the yaw rate where the aircraft models no
+// gyro (the indicator reads 0) or the needle stands at its stop.
+double turn_rate(double indicator, double yaw_rate_degps)
+{
+    const double gyro = indicator * kStandardRateDegps;
+    return std::abs(yaw_rate_degps) > std::abs(gyro) ? yaw_rate_degps : gyro;
+}
+
+} // namespace
+
+bool parse_fgfs_packet(std::string_view line, AircraftState &state, double &sim_time_s, std::string &reason)
+{
+    const auto fields = split_fields(strip_line_end(line), ',');
+    if (fields.size() != kFgfsFieldCount) {
+        reason = std::to_string(fields.size()) + " fields, expected " + std::to_string(kFgfsFieldCount);
+        return false;
+    }
+    double v[kUnits];
+    for (int i = 0; i < kUnits; ++i) {
+        const std::optional<double> n = read_number(fields[i]);
+        if (!n) {
+            reason = std::string(kFieldNames[i]) + " '" + std::string(fields[i]) + "' is not a finite number";
+            return false;
+        }
+        v[i] = *n;
+    }
+    if (std::abs(v[kLatitude]) > 90 || std::abs(v[kLongitude]) > 180) {
+        reason = "position out of range";
+        return false;
+    }
+    if (v[kWindKt] < 0 || v[kWindFrom] < 0 || v[kWindFrom] > 360) {
+        reason = "wind out of range";
+        return false;
+    }
+    if (v[kTime] < 0) {
+        reason = "negative time";
+        return false;
+    }
+    AircraftState s;
+    s.latitude_deg = v[kLatitude];
+    s.longitude_deg = v[kLongitude];
+    s.altitude_m = v[kAltitudeM];
+    s.airspeed_kt = v[kIndicatedKt];
+    s.vertical_speed_ms = v[kVerticalFps] * kMetresPerFoot;
+    s.turn_rate_degps = turn_rate(v[kTurnIndicator], v[kYawRate]);
+    s.slip = std::clamp(v[kSlipSkid], -1.0, 1.0);
+    s.wind_speed_kt = v[kWindKt];
+    s.wind_from_deg = v[kWindFrom];
+    s.units = unit_system(fields[kUnits]);
+    state = s;
+    sim_time_s = v[kTime];
+    return true;
+}
+
+} // namespace panelhost
