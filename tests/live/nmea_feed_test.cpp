@@ -97,7 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Transports, NmeaFeed, ::testing::Values("udp", "tcp", "
 
 TEST(NmeaFeedErrors, BadSpecsAreScriptErrors)
 {
-    LivePanel panel;
     struct Case {
         const char *line;
         const char *message;
