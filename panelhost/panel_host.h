@@ -17,7 +17,9 @@
 #include "host_variables.h"
 #include "module_loader.h"
 #include "mouse_router.h"
+#include "panel.h"
 #include "panel_abi.h"
+#include "region.h"
 
 namespace panelhost {
 
@@ -37,6 +39,7 @@ struct Gauge {
     bool installed = false;
     std::vector<ElementView> views; // list order
     Framebuffer drawn;              // the picture of the last draw
+    Region damage;                  // parts of `drawn` changed since the panel last composed it
 
     const std::string &name() const { return module->name(); }
     GAUGEHDR &header() const { return module->gauge(); }
@@ -65,8 +68,14 @@ public:
     const std::string &module_dir() const { return module_dir_; }
 
     // Loads a module (throws ModuleError) and installs, initializes and
-    // generates its gauge.
+    // generates its gauge; the panel places it (see Panel::add).
     Gauge &load(const std::string &name_or_path);
+    // Takes the layout's panel size and places, then loads every gauge of
+    // the layout in order as `load` does (a gauge already loaded just
+    // moves). Throws LayoutError naming the layout line of a module that
+    // cannot be loaded or a gauge that does not fit.
+    void load_layout(const PanelLayout &layout);
+    Panel &panel() { return panel_; }
     Gauge *find(const std::string &name);
     const std::vector<std::unique_ptr<Gauge>> &gauges() const { return gauges_; }
 
@@ -86,6 +95,18 @@ public:
     // `flags` only a rectangle that asks for repeats is called. Returns the
     // rectangle's own mouse flags (0 when no callback ran).
     uint32_t mouse(Gauge &g, int x, int y, uint32_t flags);
+
+    // The left button, as a window or a script works it: press goes down at
+    // the gauge's pixel x, y (one click to the rectangle there, which it
+    // remembers; returns its mouse flags, 0 for none); repeat_held, before
+    // each frame while the button stays down, repeats to that rectangle if
+    // it asks for repeats; release lets go.
+    uint32_t press(Gauge &g, int x, int y);
+    void repeat_held();
+    void release();
+    // The cursor code of the rectangle at the gauge's pixel x, y (its
+    // MOUSERECT cursor field), 0 for none.
+    int32_t cursor_at(const Gauge &g, int x, int y) const;
 
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }
@@ -117,6 +138,7 @@ private:
     EventLog events_;
     MouseRouter mouse_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
+    Panel panel_;
     bool recording_ = false;
     std::vector<HostCall> calls_;
     std::unique_ptr<TextRenderer> text_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "panel_commands.h"
 #include "platform_clock.h"
 #include "value_format.h"
 
@@ -176,7 +177,8 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         Gauge &g = gauge(w[0]);
         const auto x = parse_integer(w[1], "x", kMinCoord, kMaxCoord);
         const auto y = parse_integer(w[2], "y", kMinCoord, kMaxCoord);
-        host_.mouse(g, static_cast<int>(x), static_cast<int>(y), MOUSE_LEFT_SINGLE);
+        host_.press(g, static_cast<int>(x), static_cast<int>(y));
+        host_.release();
     });
     add_command("hold", [=, this](const Words &w) {
         expect_count(w, 4, 4, "hold NAME X Y N");
@@ -184,11 +186,12 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         const int x = static_cast<int>(parse_integer(w[1], "x", kMinCoord, kMaxCoord));
         const int y = static_cast<int>(parse_integer(w[2], "y", kMinCoord, kMaxCoord));
         const int64_t n = parse_integer(w[3], "frame count", 0, kMaxFrames);
-        host_.mouse(g, x, y, MOUSE_LEFT_SINGLE);
+        host_.press(g, x, y);
         for (int64_t i = 0; i < n; ++i) {
-            host_.mouse(g, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+            host_.repeat_held();
             frame();
         }
+        host_.release();
     });
     add_command("kill", [this](const Words &w) {
         expect_count(w, 1, 1, "kill NAME");
@@ -210,7 +213,9 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         show(gauge(w[0]));
     });
     add_command("picture", [this](const Words &w) {
-        expect_count(w, 2, 2, "picture NAME FILE");
+        expect_count(w, 1, 2, "picture [NAME] FILE");
+        if (w.size() == 1)
+            return write_panel_picture(host_, w[0]);
         Gauge &g = gauge(w[0]);
         if (g.drawn.width == 0)
             throw ScriptError("gauge '" + w[0] + "' has not been drawn yet");
@@ -223,6 +228,7 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         for (const HostEvent &e : host_.events().take())
             out_ << "event " << e.id << ' ' << e.value << '\n';
     });
+    add_panel_commands(*this);
 }
 
 void ScriptRunner::set_clock_ms(uint64_t ms)

@@ -1,0 +1,66 @@
+// panel.h - the whole panel: where each gauge sits, and the panel's pixels
+// composed from each gauge's last drawing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framebuffer.h"
+#include "panel_layout.h"
+
+namespace panelhost {
+
+struct Gauge;
+
+class Panel {
+public:
+    Panel();
+    ~Panel();
+    Panel(const Panel &) = delete;
+    Panel &operator=(const Panel &) = delete;
+
+    // The panel's size and background, and the placement of each gauge by
+    // module name; gauges already placed move to their new places.
+    void use_layout(const PanelLayout &layout);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The whole panel as laid out, from each gauge's last drawing;
+    // recomposes only what changed since the last call.
+    const Framebuffer &compose();
+
+    struct Hit {
+        Gauge *gauge;
+        int x; // in the gauge's own background-picture pixels
+        int y;
+    };
+    std::optional<Hit> gauge_at(int panel_x, int panel_y) const;
+
+    // Host side: a gauge was loaded (its background's size is known); it
+    // takes its layout placement, or else goes right of the others,
+    // top-aligned, and the panel grows to fit.
+    void add(Gauge &g);
+
+    struct Placed {
+        Gauge *gauge;
+        int x, y;
+        double scale;
+        GaugeSize size; // on the panel
+    };
+    const std::vector<Placed> &placed() const { return placed_; }
+
+private:
+    struct Composer;
+    void place(Placed &p, const GaugePlacement *where);
+
+    int width_ = 0, height_ = 0;
+    uint32_t background_ = 0xFF000000u;
+    std::vector<GaugePlacement> layout_places_;
+    std::vector<Placed> placed_;
+    std::unique_ptr<Composer> composer_;
+};
+
+} // namespace panelhost
