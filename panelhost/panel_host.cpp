@@ -111,6 +111,36 @@ uint32_t Host::mouse(Gauge &g, int x, int y, uint32_t flags)
     return r->mouse_flags;
 }
 
+void Host::load_layout(const PanelLayout &layout)
+{
+    panel_.use_layout(layout);
+    for (const auto &g : layout.gauges)
+        load(g.module);
+}
+
+uint32_t Host::press(Gauge &g, int x, int y)
+{
+    held_ = &g, held_x_ = x, held_y_ = y;
+    return mouse(g, x, y, MOUSE_LEFT_SINGLE);
+}
+
+void Host::repeat_held()
+{
+    if (held_ != nullptr)
+        mouse(*held_, held_x_, held_y_, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+}
+
+void Host::release()
+{
+    held_ = nullptr;
+}
+
+int32_t Host::cursor_at(const Gauge &g, int x, int y) const
+{
+    const MOUSERECT *r = mouse_.hit(&g.header(), x, y);
+    return r != nullptr ? r->cursor : 0;
+}
+
 std::vector<HostCall> Host::take_calls()
 {
     std::vector<HostCall> out;

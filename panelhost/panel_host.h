@@ -17,6 +17,8 @@
 #include "host_variables.h"
 #include "module_loader.h"
 #include "mouse_router.h"
+#include "panel.h"
+#include "panel_layout.h"
 #include "panel_abi.h"
 
 namespace panelhost {
@@ -87,6 +89,14 @@ public:
     // rectangle's own mouse flags (0 when no callback ran).
     uint32_t mouse(Gauge &g, int x, int y, uint32_t flags);
 
+    // TEMPORARY stand-in for the screen branch's panel and mouse interface.
+    Panel &panel() { return panel_; }
+    void load_layout(const PanelLayout &layout);
+    uint32_t press(Gauge &g, int x, int y);
+    void repeat_held();
+    void release();
+    int32_t cursor_at(const Gauge &g, int x, int y) const;
+
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }
     std::vector<HostCall> take_calls();
@@ -120,6 +130,9 @@ private:
     bool recording_ = false;
     std::vector<HostCall> calls_;
     std::unique_ptr<TextRenderer> text_;
+    Panel panel_{gauges_};
+    Gauge *held_ = nullptr;
+    int held_x_ = 0, held_y_ = 0;
 };
 
 } // namespace panelhost
