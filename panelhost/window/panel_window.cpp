@@ -58,16 +58,23 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     const char *driver = std::getenv("SDL_VIDEODRIVER");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0') &&
-        (driver == nullptr || *driver == '\0'))
-        throw WindowError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const bool has_x11 = x11 != nullptr && *x11 != '\0', has_wayland = wayland != nullptr && *wayland != '\0';
+    std::string display = driver != nullptr && *driver != '\0' ? driver : "";
+    if (display.empty()) {
+        if (!has_x11 && !has_wayland)
+            throw WindowError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        // Only a desktop display: SDL would otherwise fall back to drivers
+        // that show nothing on it. X11 (or XWayland) where both are there.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+        display = has_x11 ? std::string("X display '") + x11 + "'" : std::string("Wayland display '") + wayland + "'";
+    }
 
     // Smooth scaling; the window's own handlers take SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw WindowError(sdl_error("cannot open the display"));
+        throw WindowError(sdl_error("cannot open the " + display));
 
     const int width = std::max(1, host_.panel().width());
     const int height = std::max(1, host_.panel().height());
