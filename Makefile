@@ -8,7 +8,7 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
-EXAMPLE    ?= examples/panel.panel
+EXAMPLE    ?= examples/panel.script
 
 .PHONY: deps build run test test-plain test-sanitized bench clean
 

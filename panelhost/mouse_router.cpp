@@ -28,6 +28,9 @@ void MouseRouter::enroll(MOUSERECT *list, GAUGEHDR *gauge)
 
 void MouseRouter::withdraw(MOUSERECT *list, GAUGEHDR *)
 {
+    for (const MOUSERECT *r = list; r != nullptr && r->type != MOUSE_RECT_END_OF_LIST; ++r)
+        if (r == held_.rect)
+            held_ = {};
     std::erase_if(entries_, [list](const Entry &e) { return e.list == list; });
 }
 
@@ -54,6 +57,38 @@ MOUSERECT *MouseRouter::hit(const GAUGEHDR *gauge, int x, int y) const
         }
     }
     return nullptr;
+}
+
+uint32_t MouseRouter::send(GAUGEHDR *gauge, int x, int y, uint32_t flags)
+{
+    MOUSERECT *r = hit(gauge, x, y);
+    // A repeat while the button is held goes only to rectangles that ask
+    // for repeats.
+    if (r == nullptr || ((flags & MOUSE_REPEAT) != 0 && (r->mouse_flags & MOUSE_REPEAT) == 0))
+        return 0;
+    PIXPOINT point{x, y};
+    r->callback(&point, flags);
+    return r->mouse_flags;
+}
+
+uint32_t MouseRouter::press(GAUGEHDR *gauge, int x, int y)
+{
+    held_ = {gauge, x, y, hit(gauge, x, y)};
+    return send(gauge, x, y, MOUSE_LEFT_SINGLE);
+}
+
+void MouseRouter::repeat_held()
+{
+    // The rectangle pressed, if it is still the one there (its list may
+    // have been withdrawn or replaced since).
+    if (held_.rect == nullptr || hit(held_.gauge, held_.x, held_.y) != held_.rect)
+        return;
+    send(held_.gauge, held_.x, held_.y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+}
+
+void MouseRouter::release()
+{
+    held_ = {};
 }
 
 } // namespace panelhost

@@ -21,6 +21,20 @@ public:
 
     bool registered(const MOUSERECT *list) const;
 
+    // The left button: a press is one click (MOUSE_LEFT_SINGLE) to the
+    // rectangle at the point, remembered while the button stays down;
+    // repeat_held calls it again with MOUSE_REPEAT added if it asks for
+    // repeats and is still there; release forgets it. press returns the
+    // rectangle's mouse flags (0 when no callback ran).
+    uint32_t press(GAUGEHDR *gauge, int x, int y);
+    void repeat_held();
+    void release();
+
+    // Calls the rectangle at the point with `flags`; with MOUSE_REPEAT in
+    // `flags` only a rectangle that asks for repeats. Returns the
+    // rectangle's own mouse flags, 0 when no callback ran.
+    uint32_t send(GAUGEHDR *gauge, int x, int y, uint32_t flags);
+
 private:
     struct Entry {
         MOUSERECT *list;
@@ -29,6 +43,11 @@ private:
         bool registered;
     };
     std::vector<Entry> entries_;
+    struct Held {
+        GAUGEHDR *gauge = nullptr;
+        int x = 0, y = 0;
+        const MOUSERECT *rect = nullptr;
+    } held_;
 };
 
 } // namespace panelhost

@@ -1,60 +1,156 @@
-// TEMPORARY stand-in, see panel.h.
 #include "panel.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "panel_host.h"
+#include "pixman_image.h"
 
 namespace panelhost {
 
-std::vector<Panel::Place> Panel::places() const
+struct Panel::Composer {
+    Framebuffer pixels;
+    bool everything = true; // the whole panel needs composing
+};
+
+Panel::Panel() : composer_(std::make_unique<Composer>()) {}
+Panel::~Panel() = default;
+
+namespace {
+
+GaugeSize picture_size(const Gauge &g)
 {
-    std::vector<Place> out;
-    int next_x = 0;
-    for (const auto &g : gauges_) {
-        const PIXPOINT size = g->root()->picture_size;
-        Place p{g.get(), next_x, 0, size.x, size.y};
-        for (const auto &gp : layout_.gauges)
-            if (gp.module == g->name())
-                p.x = gp.x, p.y = gp.y;
-        next_x = std::max(next_x, p.x + p.w);
-        out.push_back(p);
+    const ELEMENT_HEADER *root = g.module ? g.root() : nullptr;
+    return root != nullptr ? GaugeSize{root->picture_size.x, root->picture_size.y} : GaugeSize{};
+}
+
+// The panel pixels a gauge's own box covers, widened by a pixel each way
+// when the gauge is scaled (the smooth filter reaches its neighbours).
+pixman_box32_t on_panel(const Panel::Placed &p, const pixman_box32_t &b)
+{
+    if (p.scale == 1.0)
+        return {p.x + b.x1, p.y + b.y1, p.x + b.x2, p.y + b.y2};
+    return {p.x + static_cast<int>(std::floor(b.x1 * p.scale)) - 1,
+            p.y + static_cast<int>(std::floor(b.y1 * p.scale)) - 1,
+            p.x + static_cast<int>(std::ceil(b.x2 * p.scale)) + 1,
+            p.y + static_cast<int>(std::ceil(b.y2 * p.scale)) + 1};
+}
+
+} // namespace
+
+void Panel::place(Placed &p, const GaugePlacement *where)
+{
+    const GaugeSize own = picture_size(*p.gauge);
+    if (where != nullptr) {
+        p.x = where->x;
+        p.y = where->y;
+        p.scale = where->scale;
+    } else {
+        // Right of every gauge placed so far, top-aligned.
+        int right = 0;
+        for (const Placed &o : placed_)
+            if (o.gauge != p.gauge)
+                right = std::max(right, o.x + o.size.width);
+        p.x = right;
+        p.y = 0;
+        p.scale = 1.0;
     }
-    return out;
+    p.size = scaled_size(own, p.scale);
+    width_ = std::max(width_, p.x + p.size.width);
+    height_ = std::max(height_, p.y + p.size.height);
+    composer_->everything = true;
 }
 
-int Panel::width() const
+void Panel::use_layout(const PanelLayout &layout)
 {
-    int w = layout_.width;
-    for (const Place &p : places())
-        w = std::max(w, p.x + p.w);
-    return w;
+    width_ = layout.width;
+    height_ = layout.height;
+    background_ = layout.background;
+    layout_places_ = layout.gauges;
+    for (Placed &p : placed_) {
+        const GaugePlacement *where = nullptr;
+        for (const GaugePlacement &g : layout_places_)
+            if (module_display_name(g.module) == p.gauge->name())
+                where = &g;
+        place(p, where);
+    }
+    composer_->everything = true;
 }
 
-int Panel::height() const
+void Panel::add(Gauge &g)
 {
-    int h = layout_.height;
-    for (const Place &p : places())
-        h = std::max(h, p.y + p.h);
-    return h;
-}
-
-const Framebuffer &Panel::compose()
-{
-    fb_.reset(width(), height());
-    for (const Place &p : places())
-        for (int y = 0; y < std::min(p.h, p.gauge->drawn.height); ++y)
-            for (int x = 0; x < std::min(p.w, p.gauge->drawn.width); ++x)
-                fb_.put(p.x + x, p.y + y, p.gauge->drawn.at(x, y));
-    return fb_;
+    const GaugePlacement *where = nullptr;
+    for (const GaugePlacement &l : layout_places_)
+        if (module_display_name(l.module) == g.name())
+            where = &l;
+    Placed &p = placed_.emplace_back(Placed{&g, 0, 0, 1.0, {}});
+    place(p, where);
 }
 
 std::optional<Panel::Hit> Panel::gauge_at(int panel_x, int panel_y) const
 {
-    for (const Place &p : places())
-        if (panel_x >= p.x && panel_y >= p.y && panel_x < p.x + p.w && panel_y < p.y + p.h)
-            return Hit{p.gauge, panel_x - p.x, panel_y - p.y};
+    for (const Placed &p : placed_) {
+        if (panel_x < p.x || panel_y < p.y || panel_x >= p.x + p.size.width || panel_y >= p.y + p.size.height)
+            continue;
+        const GaugeSize own = picture_size(*p.gauge);
+        const int x = std::min(own.width - 1, static_cast<int>(std::floor((panel_x - p.x) / p.scale)));
+        const int y = std::min(own.height - 1, static_cast<int>(std::floor((panel_y - p.y) / p.scale)));
+        return Hit{p.gauge, x, y};
+    }
     return std::nullopt;
+}
+
+const Framebuffer &Panel::compose()
+{
+    Framebuffer &fb = composer_->pixels;
+    if (fb.width != width_ || fb.height != height_) {
+        fb.reset(width_, height_);
+        composer_->everything = true;
+    }
+    const PixmanImage panel = pixman_view(fb);
+    const PixmanImage background = solid_colour(background_);
+    const bool everything = composer_->everything;
+    if (everything)
+        pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, 0, 0, width_,
+                                 height_);
+    for (const Placed &p : placed_) {
+        Gauge &g = *p.gauge;
+        if (g.drawn.width == 0) {
+            g.damage.clear();
+            continue;
+        }
+        if (everything) {
+            g.damage.clear();
+            g.damage.add(0, 0, g.drawn.width, g.drawn.height);
+        }
+        if (g.damage.empty())
+            continue;
+        const PixmanImage source = pixman_view(g.drawn);
+        if (p.scale != 1.0) {
+            pixman_transform_t t;
+            pixman_transform_init_scale(&t, pixman_double_to_fixed(1.0 / p.scale), pixman_double_to_fixed(1.0 / p.scale));
+            pixman_image_set_transform(source.get(), &t);
+            pixman_image_set_filter(source.get(), PIXMAN_FILTER_GOOD, nullptr, 0);
+        }
+        for (const pixman_box32_t &own : g.damage.boxes()) {
+            pixman_box32_t b = on_panel(p, own);
+            b.x1 = std::max(b.x1, p.x);
+            b.y1 = std::max(b.y1, p.y);
+            b.x2 = std::min(b.x2, p.x + p.size.width);
+            b.y2 = std::min(b.y2, p.y + p.size.height);
+            if (b.x1 >= b.x2 || b.y1 >= b.y2)
+                continue;
+            // The gauge's transparent surround shows the panel.
+            if (!everything)
+                pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, b.x1,
+                                         b.y1, b.x2 - b.x1, b.y2 - b.y1);
+            pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, panel.get(), b.x1 - p.x, b.y1 - p.y, 0,
+                                     0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+        }
+        g.damage.clear();
+    }
+    composer_->everything = false;
+    return fb;
 }
 
 } // namespace panelhost

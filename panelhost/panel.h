@@ -1,9 +1,11 @@
-// panel.h - TEMPORARY stand-in for the screen branch's whole-panel picture
-// (same declarations); replaced when that branch is merged.
+// panel.h - the whole panel: where each gauge sits, and the panel's pixels
+// composed from each gauge's last drawing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "framebuffer.h"
@@ -15,27 +17,50 @@ struct Gauge;
 
 class Panel {
 public:
-    explicit Panel(const std::vector<std::unique_ptr<Gauge>> &gauges) : gauges_(gauges) {}
-    void use_layout(const PanelLayout &layout) { layout_ = layout; }
-    int width() const;
-    int height() const;
+    Panel();
+    ~Panel();
+    Panel(const Panel &) = delete;
+    Panel &operator=(const Panel &) = delete;
+
+    // The panel's size and background, and the placement of each gauge by
+    // module name; gauges already placed move to their new places.
+    void use_layout(const PanelLayout &layout);
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // The whole panel as laid out, from each gauge's last drawing;
+    // recomposes only what changed since the last call.
     const Framebuffer &compose();
+
     struct Hit {
         Gauge *gauge;
-        int x;
+        int x; // in the gauge's own background-picture pixels
         int y;
     };
     std::optional<Hit> gauge_at(int panel_x, int panel_y) const;
 
-private:
-    struct Place {
+    // Host side: a gauge was loaded (its background's size is known); it
+    // takes its layout placement, or else goes right of the others,
+    // top-aligned, and the panel grows to fit.
+    void add(Gauge &g);
+
+    struct Placed {
         Gauge *gauge;
-        int x, y, w, h;
+        int x, y;
+        double scale;
+        GaugeSize size; // on the panel
     };
-    std::vector<Place> places() const;
-    const std::vector<std::unique_ptr<Gauge>> &gauges_;
-    PanelLayout layout_;
-    Framebuffer fb_;
+    const std::vector<Placed> &placed() const { return placed_; }
+
+private:
+    struct Composer;
+    void place(Placed &p, const GaugePlacement *where);
+
+    int width_ = 0, height_ = 0;
+    uint32_t background_ = 0xFF000000u;
+    std::vector<GaugePlacement> layout_places_;
+    std::vector<Placed> placed_;
+    std::unique_ptr<Composer> composer_;
 };
 
 } // namespace panelhost

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "panel_services.h"
-#include "text_renderer.h"
+#include "renderer.h"
 
 namespace panelhost {
 
@@ -44,7 +44,29 @@ Gauge &Host::load(const std::string &name_or_path)
     Gauge &g = *gauges_.emplace_back(std::move(gauge));
     install(g);
     generate(g);
+    panel_.add(g);
     return g;
+}
+
+void Host::load_layout(const PanelLayout &layout)
+{
+    panel_.use_layout(layout);
+    std::vector<GaugeSize> sizes;
+    for (size_t i = 0; i < layout.gauges.size(); ++i) {
+        const GaugePlacement &place = layout.gauges[i];
+        Gauge *g = find(module_display_name(place.module));
+        if (g == nullptr) {
+            try {
+                g = &load(place.module);
+            } catch (const ModuleError &e) {
+                throw LayoutError(layout.file + ':' + std::to_string(place.line) + ": cannot load module '" +
+                                  place.module + "': " + e.what());
+            }
+        }
+        const ELEMENT_HEADER *root = g->root();
+        sizes.push_back(root != nullptr ? GaugeSize{root->picture_size.x, root->picture_size.y} : GaugeSize{});
+        check_gauge_fits(layout, i, sizes);
+    }
 }
 
 Gauge *Host::find(const std::string &name)
@@ -101,44 +123,28 @@ void Host::frame()
 
 uint32_t Host::mouse(Gauge &g, int x, int y, uint32_t flags)
 {
-    MOUSERECT *r = mouse_.hit(&g.header(), x, y);
-    // A repeat while the button is held goes only to rectangles that ask
-    // for repeats.
-    if (r == nullptr || ((flags & MOUSE_REPEAT) != 0 && (r->mouse_flags & MOUSE_REPEAT) == 0))
-        return 0;
-    PIXPOINT point{x, y};
-    r->callback(&point, flags);
-    return r->mouse_flags;
-}
-
-void Host::load_layout(const PanelLayout &layout)
-{
-    panel_.use_layout(layout);
-    for (const auto &g : layout.gauges)
-        load(g.module);
+    return mouse_.send(&g.header(), x, y, flags);
 }
 
 uint32_t Host::press(Gauge &g, int x, int y)
 {
-    held_ = &g, held_x_ = x, held_y_ = y;
-    return mouse(g, x, y, MOUSE_LEFT_SINGLE);
+    return mouse_.press(&g.header(), x, y);
 }
 
 void Host::repeat_held()
 {
-    if (held_ != nullptr)
-        mouse(*held_, held_x_, held_y_, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    mouse_.repeat_held();
 }
 
 void Host::release()
 {
-    held_ = nullptr;
+    mouse_.release();
 }
 
 int32_t Host::cursor_at(const Gauge &g, int x, int y) const
 {
     const MOUSERECT *r = mouse_.hit(&g.header(), x, y);
-    return r != nullptr ? r->cursor : 0;
+    return r != nullptr && r->cursor > 0 ? r->cursor : 0;
 }
 
 std::vector<HostCall> Host::take_calls()

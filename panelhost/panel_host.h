@@ -18,27 +18,19 @@
 #include "module_loader.h"
 #include "mouse_router.h"
 #include "panel.h"
-#include "panel_layout.h"
 #include "panel_abi.h"
+#include "region.h"
 
 namespace panelhost {
 
-class TextRenderer;
-
-// What the last update produced for one element, for `show`.
-struct ElementView {
-    int32_t kind = 0;
-    int slot_count = 0;
-    double values[3] = {0, 0, 0};
-    std::string text;
-};
+class Renderer;
 
 // One loaded module and its gauge.
 struct Gauge {
     std::unique_ptr<LoadedModule> module;
     bool installed = false;
-    std::vector<ElementView> views; // list order
     Framebuffer drawn;              // the picture of the last draw
+    Region damage;                  // parts of `drawn` changed since the panel last composed it
 
     const std::string &name() const { return module->name(); }
     GAUGEHDR &header() const { return module->gauge(); }
@@ -67,8 +59,14 @@ public:
     const std::string &module_dir() const { return module_dir_; }
 
     // Loads a module (throws ModuleError) and installs, initializes and
-    // generates its gauge.
+    // generates its gauge; the panel places it (see Panel::add).
     Gauge &load(const std::string &name_or_path);
+    // Takes the layout's panel size and places, then loads every gauge of
+    // the layout in order as `load` does (a gauge already loaded just
+    // moves). Throws LayoutError naming the layout line of a module that
+    // cannot be loaded or a gauge that does not fit.
+    void load_layout(const PanelLayout &layout);
+    Panel &panel() { return panel_; }
     Gauge *find(const std::string &name);
     const std::vector<std::unique_ptr<Gauge>> &gauges() const { return gauges_; }
 
@@ -89,13 +87,21 @@ public:
     // rectangle's own mouse flags (0 when no callback ran).
     uint32_t mouse(Gauge &g, int x, int y, uint32_t flags);
 
-    // TEMPORARY stand-in for the screen branch's panel and mouse interface.
-    Panel &panel() { return panel_; }
-    void load_layout(const PanelLayout &layout);
+    // The left button, as a window or a script works it: press goes down at
+    // the gauge's pixel x, y (one click to the rectangle there, which it
+    // remembers; returns its mouse flags, 0 for none); repeat_held, before
+    // each frame while the button stays down, repeats to that rectangle if
+    // it asks for repeats; release lets go.
     uint32_t press(Gauge &g, int x, int y);
     void repeat_held();
     void release();
+    // The cursor code of the rectangle at the gauge's pixel x, y (its
+    // MOUSERECT cursor field), 0 for none.
     int32_t cursor_at(const Gauge &g, int x, int y) const;
+
+    // Off: every gauge drawing starts from nothing and every glyph is
+    // rasterized anew (the pictures must not change; for tests).
+    void set_drawing_caches(bool on) { drawing_caches_ = on; }
 
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }
@@ -127,12 +133,12 @@ private:
     EventLog events_;
     MouseRouter mouse_;
     std::vector<std::unique_ptr<Gauge>> gauges_;
+    Panel panel_;
     bool recording_ = false;
     std::vector<HostCall> calls_;
-    std::unique_ptr<TextRenderer> text_;
-    Panel panel_{gauges_};
-    Gauge *held_ = nullptr;
-    int held_x_ = 0, held_y_ = 0;
+    std::unique_ptr<Renderer> renderer_;
+    bool drawing_caches_ = true;
+    std::vector<ELEMENT_STRING *> texts_; // the update's string elements, reused
 };
 
 } // namespace panelhost

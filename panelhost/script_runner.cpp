@@ -6,6 +6,8 @@
 #include <limits>
 #include <ostream>
 
+#include "element_state.h"
+#include "panel_commands.h"
 #include "platform_clock.h"
 #include "value_format.h"
 
@@ -176,7 +178,8 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         Gauge &g = gauge(w[0]);
         const auto x = parse_integer(w[1], "x", kMinCoord, kMaxCoord);
         const auto y = parse_integer(w[2], "y", kMinCoord, kMaxCoord);
-        host_.mouse(g, static_cast<int>(x), static_cast<int>(y), MOUSE_LEFT_SINGLE);
+        host_.press(g, static_cast<int>(x), static_cast<int>(y));
+        host_.release();
     });
     add_command("hold", [=, this](const Words &w) {
         expect_count(w, 4, 4, "hold NAME X Y N");
@@ -184,11 +187,12 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         const int x = static_cast<int>(parse_integer(w[1], "x", kMinCoord, kMaxCoord));
         const int y = static_cast<int>(parse_integer(w[2], "y", kMinCoord, kMaxCoord));
         const int64_t n = parse_integer(w[3], "frame count", 0, kMaxFrames);
-        host_.mouse(g, x, y, MOUSE_LEFT_SINGLE);
+        host_.press(g, x, y);
         for (int64_t i = 0; i < n; ++i) {
-            host_.mouse(g, x, y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+            host_.repeat_held();
             frame();
         }
+        host_.release();
     });
     add_command("kill", [this](const Words &w) {
         expect_count(w, 1, 1, "kill NAME");
@@ -210,7 +214,9 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         show(gauge(w[0]));
     });
     add_command("picture", [this](const Words &w) {
-        expect_count(w, 2, 2, "picture NAME FILE");
+        expect_count(w, 1, 2, "picture [NAME] FILE");
+        if (w.size() == 1)
+            return write_panel_picture(host_, w[0]);
         Gauge &g = gauge(w[0]);
         if (g.drawn.width == 0)
             throw ScriptError("gauge '" + w[0] + "' has not been drawn yet");
@@ -223,6 +229,7 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         for (const HostEvent &e : host_.events().take())
             out_ << "event " << e.id << ' ' << e.value << '\n';
     });
+    add_panel_commands(*this);
 }
 
 void ScriptRunner::set_clock_ms(uint64_t ms)
@@ -265,17 +272,22 @@ Gauge &ScriptRunner::gauge(const std::string &name)
 
 void ScriptRunner::show(Gauge &g)
 {
-    for (size_t i = 0; i < g.views.size(); ++i) {
-        const ElementView &v = g.views[i];
-        out_ << g.name() << ' ' << i << ' ' << kind_name(v.kind);
-        if (v.kind == ELEMENT_KIND_STRING) {
-            out_ << ' ' << quote_text(v.text);
+    // What the last update left in each element's host state; a gauge
+    // killed since shows its elements' kinds with zeros and empty texts.
+    size_t index = 0;
+    walk_elements(g.root(), [&](ELEMENT_HEADER *e) {
+        static const PANEL_ELEMENT_STATE kNothingYet{};
+        const PANEL_ELEMENT_STATE &state = e->host_state != nullptr ? *e->host_state : kNothingYet;
+        out_ << g.name() << ' ' << index++ << ' ' << kind_name(e->kind);
+        if (e->kind == ELEMENT_KIND_STRING) {
+            out_ << ' ' << quote_text(state.text);
         } else {
-            for (int s = 0; s < v.slot_count; ++s)
-                out_ << ' ' << format_value(v.values[s]);
+            const int slots = element_slots(e).count;
+            for (int s = 0; s < slots; ++s)
+                out_ << ' ' << format_value(state.values[s]);
         }
         out_ << '\n';
-    }
+    });
 }
 
 void ScriptRunner::execute(const Words &words)

@@ -73,6 +73,9 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // A click that brings the window into focus still presses the button
+    // under it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw WindowError(sdl_error("cannot open the " + display));
 
