@@ -81,7 +81,14 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
 
     const int width = std::max(1, host_.panel().width());
     const int height = std::max(1, host_.panel().height());
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+    // The panel at its own size, or scaled down to the screen's usable
+    // area when it is larger.
+    WindowRect size{0, 0, width, height};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h))
+        size = fit_panel(width, height, usable.w, usable.h);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               std::max(1, size.width), std::max(1, size.height),
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         const std::string error = sdl_error("cannot open the window");
@@ -254,11 +261,24 @@ void PanelWindow::handle(const SDL_Event &event)
         quit_ = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
             quit_ = true;
-        else if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESIZED ||
-                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The button's release may never reach this window now.
+            if (held_) {
+                host_.release();
+                held_ = false;
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
             needs_redraw_ = true;
+            break;
+        default:
+            break;
+        }
         break;
     case SDL_KEYDOWN:
         if (event.key.repeat != 0)

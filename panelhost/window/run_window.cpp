@@ -67,10 +67,11 @@ struct PresenterReset {
 int run_script(ScriptRunner &runner, PanelWindow &window, std::istream &script, const std::string &name)
 {
     ClockPacing pacing;
+    // The frame drawn for panel time T shows when T has come.
     runner.set_presenter([&] {
-        window.present();
         if (!window.wait_until(pacing.deadline(runner.clock_ms())))
             throw WindowClosed{};
+        window.present();
         runner.host().repeat_held();
     });
     return runner.run(script, name, std::cerr);

@@ -19,7 +19,7 @@
 namespace panelhost {
 
 struct WindowOptions {
-    std::string title = "panelhost";
+    std::string title = "panelhost - F12 or S saves a picture, Esc quits";
     // A script to run in the window first, its frames paced so that wall
     // time follows the panel clock; "" for none.
     std::string script_file;

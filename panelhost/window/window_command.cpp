@@ -41,9 +41,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         return 2;
     }
     ScriptRunner runner(host, std::cout);
-    WindowOptions window = options.window;
-    window.title = "panelhost - F12 or S saves a picture, Esc quits";
-    return run_window(host, runner, window);
+    return run_window(host, runner, options.window);
 }
 
 } // namespace panelhost
