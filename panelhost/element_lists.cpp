@@ -8,7 +8,6 @@
 #include "needle_motion.h"
 #include "panel_host.h"
 #include "renderer.h"
-#include "text_renderer.h"
 
 namespace panelhost {
 
@@ -59,6 +58,8 @@ void Host::load_pictures(ELEMENT_HEADER *e, PANEL_ELEMENT_STATE &state, const Lo
     }
     if (!state.pictures.empty())
         e->picture_size = {state.pictures[0].width, state.pictures[0].height};
+    for (const Picture &p : state.pictures)
+        state.images.push_back(p.width > 0 ? pixman_view(p) : PixmanImage());
 }
 
 void Host::element_list_query(ELEMENT_HEADER *)
@@ -76,6 +77,7 @@ void Host::element_list_install(ELEMENT_HEADER *root, PANEL_RESOURCES *resources
     walk_elements(root, [&](ELEMENT_HEADER *e) {
         free_element(e); // an install without a kill before it starts afresh
         e->host_state = new PANEL_ELEMENT_STATE;
+        e->host_state->slot_count = element_slots(e).count;
         load_pictures(e, *e->host_state, module);
         if (e->kind == ELEMENT_KIND_STRING) {
             auto *str = reinterpret_cast<ELEMENT_STRING *>(e);
@@ -86,15 +88,6 @@ void Host::element_list_install(ELEMENT_HEADER *root, PANEL_RESOURCES *resources
             e->host_state->needle_deg =
                 scale_direction_deg(*reinterpret_cast<ELEMENT_NEEDLE *>(e), 0.0);
     });
-    if (Gauge *g = gauge_of_root(root)) {
-        g->views.clear();
-        walk_elements(root, [&](ELEMENT_HEADER *e) {
-            ElementView v;
-            v.kind = e->kind;
-            v.slot_count = element_slots(e).count;
-            g->views.push_back(v);
-        });
-    }
 }
 
 void Host::element_list_initialize(ELEMENT_HEADER *root)
@@ -114,7 +107,7 @@ void Host::element_list_update(ELEMENT_HEADER *root)
     record("element_list_update");
     Gauge *gauge = gauge_of_root(root);
     const bool pass_element = gauge != nullptr && gauge->header().version == GAUGE_VERSION_700;
-    size_t index = 0;
+    texts_.clear();
     walk_elements(root, [&](ELEMENT_HEADER *e) {
         const ElementSlots s = element_slots(e);
         double values[3] = {0, 0, 0};
@@ -126,35 +119,29 @@ void Host::element_list_update(ELEMENT_HEADER *root)
             else
                 values[i] = slot.var.value;
         }
-        if (PANEL_ELEMENT_STATE *state = e->host_state) {
-            std::memcpy(state->values, values, sizeof values);
-            if (e->kind == ELEMENT_KIND_NEEDLE) {
-                const auto &needle = *reinterpret_cast<ELEMENT_NEEDLE *>(e);
-                state->needle_deg = turn_towards(state->needle_deg, scale_direction_deg(needle, values[0]),
-                                                 needle.max_degrees_per_update);
-            } else if (e->kind == ELEMENT_KIND_ICON) {
-                state->picture = icon_picture(*reinterpret_cast<ELEMENT_ICON *>(e), values[0]);
-            }
+        PANEL_ELEMENT_STATE *state = e->host_state;
+        if (state == nullptr)
+            return;
+        std::memcpy(state->values, values, sizeof values);
+        if (e->kind == ELEMENT_KIND_NEEDLE) {
+            const auto &needle = *reinterpret_cast<ELEMENT_NEEDLE *>(e);
+            state->needle_deg = turn_towards(state->needle_deg, scale_direction_deg(needle, values[0]),
+                                             needle.max_degrees_per_update);
+        } else if (e->kind == ELEMENT_KIND_ICON) {
+            state->picture = icon_picture(*reinterpret_cast<ELEMENT_ICON *>(e), values[0]);
+        } else if (e->kind == ELEMENT_KIND_STRING) {
+            texts_.push_back(reinterpret_cast<ELEMENT_STRING *>(e));
         }
-        if (gauge != nullptr && index < gauge->views.size())
-            std::memcpy(gauge->views[index].values, values, sizeof values);
-        ++index;
     });
     // Texts are taken once the whole tree is updated: a callback may write
     // the text of an element that comes before its own.
-    if (gauge == nullptr)
-        return;
-    index = 0;
-    walk_elements(root, [&](ELEMENT_HEADER *e) {
-        if (e->kind == ELEMENT_KIND_STRING && index < gauge->views.size()) {
-            const auto *str = reinterpret_cast<ELEMENT_STRING *>(e);
-            gauge->views[index].text =
-                str->text != nullptr
-                    ? std::string(str->text, strnlen(str->text, static_cast<size_t>(std::max(str->char_count, 0))))
-                    : std::string();
-        }
-        ++index;
-    });
+    for (ELEMENT_STRING *str : texts_) {
+        std::string &text = str->header.host_state->text;
+        if (str->text == nullptr)
+            text.clear();
+        else
+            text.assign(str->text, strnlen(str->text, static_cast<size_t>(std::max(str->char_count, 0))));
+    }
 }
 
 void Host::element_list_generate(ELEMENT_HEADER *, int32_t)
@@ -168,9 +155,10 @@ void Host::element_list_plot(ELEMENT_HEADER *root)
     Gauge *gauge = gauge_of_root(root);
     if (gauge == nullptr)
         return;
-    if (!text_)
-        text_ = std::make_unique<TextRenderer>(default_font_path());
-    render_elements(root, gauge->drawn, *text_);
+    if (!renderer_)
+        renderer_ = std::make_unique<Renderer>(default_font_path());
+    renderer_->set_caching(drawing_caches_);
+    renderer_->draw(root, gauge->drawn, gauge->damage);
 }
 
 void Host::element_list_kill(ELEMENT_HEADER *root)

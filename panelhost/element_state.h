@@ -1,24 +1,50 @@
 // element_state.h - what the host keeps for one element between frames,
-// from element_list_install to element_list_kill.
+// from element_list_install to element_list_kill: the element's pictures,
+// what the last update produced, and what the renderer last drew. `show`,
+// the renderer and its change tracking all read this one record.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "bitmap.h"
 #include "panel_abi.h"
+#include "pixman_image.h"
+
+namespace panelhost {
+
+// How an element looked when it was drawn: the placement its values gave
+// (needle direction, offsets and rotation, icon picture, text). Two equal
+// looks draw the same pixels.
+struct ElementLook {
+    double a = 0, b = 0, c = 0;
+    int picture = 0;
+    std::string text;
+    bool operator==(const ElementLook &) const = default;
+};
+
+} // namespace panelhost
 
 struct PANEL_ELEMENT_STATE {
     // Needles, sliders, sprites and static images: one picture; icons: one
-    // per picture number. A picture the module lacks stays empty.
+    // per picture number. A picture the module lacks stays empty. `images`
+    // are pixman views of the same pixels, made once at install.
     std::vector<panelhost::Picture> pictures;
-    // The slots' values of the last update, in slot order.
-    double values[3] = {0, 0, 0};
-    // Needle: the shown direction, degrees clockwise from 12 o'clock, turned
+    std::vector<panelhost::PixmanImage> images;
+    // What the last update produced: the slots' values in slot order, the
+    // needle's shown direction (degrees clockwise from 12 o'clock, turned
     // towards the value's direction at most the needle's largest turn per
-    // update.
+    // update), the icon's picture, and the text as it stood once the whole
+    // tree was updated.
+    int slot_count = 0;
+    double values[3] = {0, 0, 0};
     double needle_deg = 0;
-    // Icon: the picture shown.
     int picture = 0;
+    std::string text;
+    // The renderer's record of its last drawing of the element.
+    bool drawn = false;
+    panelhost::ElementLook drawn_look;
+    pixman_box32_t drawn_box{0, 0, 0, 0};
 };
 
 namespace panelhost {

@@ -9,13 +9,14 @@
 
 namespace panelhost {
 
-// 0xAARRGGBB pixels, rows top to bottom; starts opaque black.
+// Premultiplied 0xAARRGGBB pixels, rows top to bottom.
 struct Framebuffer {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
 
-    void reset(int w, int h);
+    // Every pixel `fill` (opaque black unless told).
+    void reset(int w, int h, uint32_t fill = 0xFF000000u);
     uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
     void put(int x, int y, uint32_t argb)
     {
@@ -23,14 +24,6 @@ struct Framebuffer {
             pixels[static_cast<size_t>(y) * width + x] = argb;
     }
 };
-
-// Draws the opaque pixels of `picture` with its top left at x, y.
-void blit(Framebuffer &fb, const Picture &picture, double x, double y);
-
-// Draws `picture` turned clockwise by `clockwise_deg` about its own point
-// (pivot_x, pivot_y), which lands on (at_x, at_y) of the framebuffer.
-void blit_rotated(Framebuffer &fb, const Picture &picture, double pivot_x, double pivot_y, double at_x,
-                  double at_y, double clockwise_deg);
 
 // Writes the framebuffer as a PNG file; returns false with `error` set.
 bool write_png(const Framebuffer &fb, const std::string &path, std::string &error);

@@ -1,6 +1,7 @@
 // panelhost - the Linux panel host for the gauge modules.
 //
 //   panelhost script FILE     run an automation script (FILE "-" is stdin)
+//   panelhost window          show the panel in a window
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "platform_host.h"
 #include "script_runner.h"
 #include "sources/flight_commands.h"
+#include "window/window_command.h"
 
 namespace {
 
@@ -96,6 +98,9 @@ int main(int argc, char **argv)
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
 
+    panelhost::WindowCommandOptions window_options;
+    CLI::App *window = panelhost::add_window_command(app, window_options);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -110,6 +115,8 @@ int main(int argc, char **argv)
     int status = 2;
     if (*script)
         status = run_script(script_file, module_dir, flight);
+    else if (*window)
+        status = panelhost::run_window_command(window_options, module_dir);
     platform_host_shutdown();
     return status;
 }

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "panel_services.h"
-#include "text_renderer.h"
+#include "renderer.h"
 
 namespace panelhost {
 

@@ -23,21 +23,12 @@
 
 namespace panelhost {
 
-class TextRenderer;
-
-// What the last update produced for one element, for `show`.
-struct ElementView {
-    int32_t kind = 0;
-    int slot_count = 0;
-    double values[3] = {0, 0, 0};
-    std::string text;
-};
+class Renderer;
 
 // One loaded module and its gauge.
 struct Gauge {
     std::unique_ptr<LoadedModule> module;
     bool installed = false;
-    std::vector<ElementView> views; // list order
     Framebuffer drawn;              // the picture of the last draw
     Region damage;                  // parts of `drawn` changed since the panel last composed it
 
@@ -110,6 +101,10 @@ public:
     // MOUSERECT cursor field), 0 for none.
     int32_t cursor_at(const Gauge &g, int x, int y) const;
 
+    // Off: every gauge drawing starts from nothing and every glyph is
+    // rasterized anew (the pictures must not change; for tests).
+    void set_drawing_caches(bool on) { drawing_caches_ = on; }
+
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }
     std::vector<HostCall> take_calls();
@@ -143,7 +138,9 @@ private:
     Panel panel_;
     bool recording_ = false;
     std::vector<HostCall> calls_;
-    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<Renderer> renderer_;
+    bool drawing_caches_ = true;
+    std::vector<ELEMENT_STRING *> texts_; // the update's string elements, reused
 };
 
 } // namespace panelhost

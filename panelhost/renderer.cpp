@@ -1,13 +1,15 @@
 #include "renderer.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "element_state.h"
 
 namespace panelhost {
 
 namespace {
+
+constexpr double kPi = 3.14159265358979323846;
 
 // A slot's value as an offset in pixels; NaN and infinities draw at 0.
 double offset_of(double value, double scale)
@@ -16,67 +18,231 @@ double offset_of(double value, double scale)
     return std::isfinite(v) ? v : 0.0;
 }
 
-void draw_element(ELEMENT_HEADER *e, Framebuffer &fb, TextRenderer &text)
+// A coordinate the host can draw at: anything far off the picture is held
+// just outside it, so no conversion overflows.
+int pixel_coordinate(double v)
 {
-    const PANEL_ELEMENT_STATE *state = e->host_state;
-    if (state == nullptr)
-        return;
-    const Picture *picture = state->pictures.empty() ? nullptr : &state->pictures[0];
-    const PIXPOINT at = e->position;
+    return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+}
+
+// A picture turned clockwise by `clockwise_deg` about its point `pivot`,
+// which lands on `at` of the gauge (both in continuous pixel coordinates,
+// a pixel's centre at +0.5).
+struct Turned {
+    double pivot_x, pivot_y, at_x, at_y, clockwise_deg;
+};
+
+// What an element shows, from its state; and where.
+struct Shape {
+    ElementLook look;
+    pixman_box32_t box{0, 0, 0, 0};
+};
+
+pixman_box32_t turned_box(const Picture &p, const Turned &t)
+{
+    const double a = t.clockwise_deg * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (const auto &[px, py] : {std::pair{0, 0}, {p.width, 0}, {0, p.height}, {p.width, p.height}}) {
+        const double dx = px - t.pivot_x, dy = py - t.pivot_y;
+        const double x = c * dx - s * dy + t.at_x, y = s * dx + c * dy + t.at_y;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    // One pixel more each way for the bilinear filter's reach.
+    return {pixel_coordinate(std::floor(x0)) - 1, pixel_coordinate(std::floor(y0)) - 1,
+            pixel_coordinate(std::ceil(x1)) + 1, pixel_coordinate(std::ceil(y1)) + 1};
+}
+
+pixman_box32_t plain_box(const Picture &p, int x, int y)
+{
+    return {x, y, x + p.width, y + p.height};
+}
+
+const Picture *first_picture(const PANEL_ELEMENT_STATE &state)
+{
+    return state.pictures.empty() || state.pictures[0].width == 0 ? nullptr : &state.pictures[0];
+}
+
+// Needle: the picture points right (3 o'clock) from its pivot; the pivot
+// pixel's centre lands on the position pixel's centre.
+Turned needle_turn(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
+{
+    const double deg = std::isfinite(state.needle_deg) ? state.needle_deg : 0.0;
+    return {e->second_point.x + 0.5, e->second_point.y + 0.5, e->position.x + 0.5, e->position.y + 0.5, deg - 90.0};
+}
+
+// Sprite: unturned, the texture's top left sits on the position plus the
+// shift (whole pixels); it turns about its texture centre,
+// counter-clockwise for positive values.
+Turned sprite_turn(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
+{
+    const auto &sprite = *reinterpret_cast<const ELEMENT_SPRITE *>(e);
+    const double cx = e->second_point.x, cy = e->second_point.y;
+    return {cx, cy,
+            static_cast<double>(pixel_coordinate(e->position.x + offset_of(state.values[0], sprite.source_x.scale) + cx)),
+            static_cast<double>(pixel_coordinate(e->position.y + offset_of(state.values[1], sprite.source_y.scale) + cy)),
+            -offset_of(state.values[2], sprite.source_rotation.scale)};
+}
+
+PIXPOINT slider_at(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
+{
+    const auto &slider = *reinterpret_cast<const ELEMENT_SLIDER *>(e);
+    return {pixel_coordinate(e->position.x + offset_of(state.values[0], slider.source_x.scale)),
+            pixel_coordinate(e->position.y + offset_of(state.values[1], slider.source_y.scale))};
+}
+
+Shape shape_of(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
+{
+    Shape s;
+    const Picture *picture = first_picture(state);
     switch (e->kind) {
     case ELEMENT_KIND_STATIC_IMAGE:
         if (picture != nullptr)
-            blit(fb, *picture, at.x, at.y);
+            s.box = plain_box(*picture, e->position.x, e->position.y);
         break;
     case ELEMENT_KIND_NEEDLE:
-        // The needle's picture points right (3 o'clock) from its pivot.
-        if (picture != nullptr)
-            blit_rotated(fb, *picture, e->second_point.x + 0.5, e->second_point.y + 0.5, at.x + 0.5, at.y + 0.5,
-                         state->needle_deg - 90.0);
+        if (picture != nullptr) {
+            const Turned t = needle_turn(e, state);
+            s.look.a = t.clockwise_deg;
+            s.box = turned_box(*picture, t);
+        }
+        break;
+    case ELEMENT_KIND_SPRITE:
+        if (picture != nullptr) {
+            const Turned t = sprite_turn(e, state);
+            s.look = {t.at_x, t.at_y, t.clockwise_deg, 0, {}};
+            s.box = turned_box(*picture, t);
+        }
+        break;
+    case ELEMENT_KIND_SLIDER:
+        if (picture != nullptr) {
+            const PIXPOINT at = slider_at(e, state);
+            s.look = {static_cast<double>(at.x), static_cast<double>(at.y), 0, 0, {}};
+            s.box = plain_box(*picture, at.x, at.y);
+        }
+        break;
+    case ELEMENT_KIND_ICON:
+        s.look.picture = state.picture;
+        if (state.picture >= 0 && static_cast<size_t>(state.picture) < state.pictures.size())
+            s.box = plain_box(state.pictures[static_cast<size_t>(state.picture)], e->position.x, e->position.y);
         break;
     case ELEMENT_KIND_STRING: {
         const auto &str = *reinterpret_cast<const ELEMENT_STRING *>(e);
-        const std::string shown =
-            str.text != nullptr ? std::string(str.text, strnlen(str.text, static_cast<size_t>(str.char_count)))
-                                : std::string();
-        text.draw(fb, str, shown);
-        break;
-    }
-    case ELEMENT_KIND_SLIDER: {
-        const auto &slider = *reinterpret_cast<const ELEMENT_SLIDER *>(e);
-        if (picture != nullptr)
-            blit(fb, *picture, at.x + offset_of(state->values[0], slider.source_x.scale),
-                 at.y + offset_of(state->values[1], slider.source_y.scale));
-        break;
-    }
-    case ELEMENT_KIND_ICON:
-        if (state->picture >= 0 && static_cast<size_t>(state->picture) < state->pictures.size())
-            blit(fb, state->pictures[static_cast<size_t>(state->picture)], at.x, at.y);
-        break;
-    case ELEMENT_KIND_SPRITE: {
-        const auto &sprite = *reinterpret_cast<const ELEMENT_SPRITE *>(e);
-        if (picture == nullptr)
-            break;
-        // Unturned, the texture's top left sits on the position plus the
-        // shift; it turns about its texture centre, counter-clockwise for
-        // positive values.
-        const double cx = e->second_point.x, cy = e->second_point.y;
-        const double rotation = offset_of(state->values[2], sprite.source_rotation.scale);
-        blit_rotated(fb, *picture, cx, cy, at.x + offset_of(state->values[0], sprite.source_x.scale) + cx,
-                     at.y + offset_of(state->values[1], sprite.source_y.scale) + cy, -rotation);
+        s.look.text = state.text;
+        s.box = {e->position.x, e->position.y, e->position.x + str.size.x, e->position.y + str.size.y};
         break;
     }
     default:
         break;
     }
+    return s;
+}
+
+void composite_plain(pixman_image_t *picture, pixman_image_t *dest, const pixman_box32_t &box)
+{
+    pixman_image_set_transform(picture, nullptr);
+    pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, dest, 0, 0, 0, 0, box.x1, box.y1, box.x2 - box.x1,
+                             box.y2 - box.y1);
+}
+
+void composite_turned(pixman_image_t *picture, const Turned &t, pixman_image_t *dest, const pixman_box32_t &box)
+{
+    // pixman maps each gauge pixel's centre back into the picture: the
+    // inverse turn about `at`, then onto the pivot.
+    const double a = t.clockwise_deg * kPi / 180.0, c = std::cos(a), s = std::sin(a);
+    pixman_f_transform f{};
+    f.m[0][0] = c, f.m[0][1] = s, f.m[0][2] = t.pivot_x - (c * t.at_x + s * t.at_y);
+    f.m[1][0] = -s, f.m[1][1] = c, f.m[1][2] = t.pivot_y - (-s * t.at_x + c * t.at_y);
+    f.m[2][2] = 1;
+    pixman_transform_t fixed;
+    pixman_transform_from_pixman_f_transform(&fixed, &f);
+    pixman_image_set_transform(picture, &fixed);
+    pixman_image_set_filter(picture, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, dest, box.x1, box.y1, 0, 0, box.x1, box.y1,
+                             box.x2 - box.x1, box.y2 - box.y1);
+    pixman_image_set_transform(picture, nullptr);
 }
 
 } // namespace
 
-void render_elements(ELEMENT_HEADER *root, Framebuffer &fb, TextRenderer &text)
+Renderer::Renderer(const std::string &font_path) : text_(font_path) {}
+
+void Renderer::set_caching(bool on)
 {
-    fb.reset(root->picture_size.x, root->picture_size.y);
-    walk_elements(root, [&](ELEMENT_HEADER *e) { draw_element(e, fb, text); });
+    caching_ = on;
+    text_.set_caching(on);
+}
+
+void Renderer::draw_element(ELEMENT_HEADER *e, pixman_image_t *dest)
+{
+    PANEL_ELEMENT_STATE &state = *e->host_state;
+    const pixman_box32_t &box = state.drawn_box;
+    if (box.x1 >= box.x2 || box.y1 >= box.y2 || !repaint_.intersects(box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1))
+        return;
+    switch (e->kind) {
+    case ELEMENT_KIND_STATIC_IMAGE:
+    case ELEMENT_KIND_SLIDER:
+        composite_plain(state.images[0].get(), dest, box);
+        break;
+    case ELEMENT_KIND_ICON:
+        composite_plain(state.images[static_cast<size_t>(state.picture)].get(), dest, box);
+        break;
+    case ELEMENT_KIND_NEEDLE:
+        composite_turned(state.images[0].get(), needle_turn(e, state), dest, box);
+        break;
+    case ELEMENT_KIND_SPRITE:
+        composite_turned(state.images[0].get(), sprite_turn(e, state), dest, box);
+        break;
+    case ELEMENT_KIND_STRING:
+        text_.draw(dest, *reinterpret_cast<const ELEMENT_STRING *>(e), state.text);
+        break;
+    default:
+        break;
+    }
+}
+
+void Renderer::draw(ELEMENT_HEADER *root, Framebuffer &fb, Region &damage)
+{
+    const int width = root->picture_size.x, height = root->picture_size.y;
+    bool everything = !caching_;
+    if (fb.width != width || fb.height != height) {
+        fb.reset(width, height, 0);
+        everything = true;
+    }
+    repaint_.clear();
+    // Where each element's look changed: its old place and its new one.
+    walk_elements(root, [&](ELEMENT_HEADER *e) {
+        PANEL_ELEMENT_STATE *state = e->host_state;
+        if (state == nullptr)
+            return;
+        Shape now = shape_of(e, *state);
+        if (!state->drawn) {
+            everything = true; // a fresh install: nothing of the old drawing can be trusted
+        } else if (now.look != state->drawn_look) {
+            const pixman_box32_t &old = state->drawn_box;
+            repaint_.add(old.x1, old.y1, old.x2 - old.x1, old.y2 - old.y1);
+            repaint_.add(now.box.x1, now.box.y1, now.box.x2 - now.box.x1, now.box.y2 - now.box.y1);
+        }
+        state->drawn = true;
+        state->drawn_look = std::move(now.look);
+        state->drawn_box = now.box;
+    });
+    if (everything) {
+        repaint_.clear();
+        repaint_.add(0, 0, width, height);
+    }
+    repaint_.clip(0, 0, width, height);
+    if (repaint_.empty())
+        return;
+    const PixmanImage dest = pixman_view(fb);
+    pixman_image_set_clip_region32(dest.get(), repaint_.get());
+    const pixman_color_t clear{0, 0, 0, 0};
+    const auto boxes = repaint_.boxes();
+    pixman_image_fill_boxes(PIXMAN_OP_SRC, dest.get(), &clear, boxes.count, boxes.first);
+    walk_elements(root, [&](ELEMENT_HEADER *e) {
+        if (e->host_state != nullptr)
+            draw_element(e, dest.get());
+    });
+    damage.add(repaint_);
 }
 
 } // namespace panelhost

@@ -6,6 +6,7 @@
 #include <limits>
 #include <ostream>
 
+#include "element_state.h"
 #include "panel_commands.h"
 #include "platform_clock.h"
 #include "value_format.h"
@@ -271,17 +272,22 @@ Gauge &ScriptRunner::gauge(const std::string &name)
 
 void ScriptRunner::show(Gauge &g)
 {
-    for (size_t i = 0; i < g.views.size(); ++i) {
-        const ElementView &v = g.views[i];
-        out_ << g.name() << ' ' << i << ' ' << kind_name(v.kind);
-        if (v.kind == ELEMENT_KIND_STRING) {
-            out_ << ' ' << quote_text(v.text);
+    // What the last update left in each element's host state; a gauge
+    // killed since shows its elements' kinds with zeros and empty texts.
+    size_t index = 0;
+    walk_elements(g.root(), [&](ELEMENT_HEADER *e) {
+        static const PANEL_ELEMENT_STATE kNothingYet{};
+        const PANEL_ELEMENT_STATE &state = e->host_state != nullptr ? *e->host_state : kNothingYet;
+        out_ << g.name() << ' ' << index++ << ' ' << kind_name(e->kind);
+        if (e->kind == ELEMENT_KIND_STRING) {
+            out_ << ' ' << quote_text(state.text);
         } else {
-            for (int s = 0; s < v.slot_count; ++s)
-                out_ << ' ' << format_value(v.values[s]);
+            const int slots = element_slots(e).count;
+            for (int s = 0; s < slots; ++s)
+                out_ << ' ' << format_value(state.values[s]);
         }
         out_ << '\n';
-    }
+    });
 }
 
 void ScriptRunner::execute(const Words &words)

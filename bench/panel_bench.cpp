@@ -1,0 +1,194 @@
+// panel_bench.cpp - what a panel frame costs the host, beside its floors
+// in the same run:
+//   - a powered navigator frame whose screen does not change, against the
+//     floor of its two status-file rewrites (the same bytes, rewritten with
+//     the same system calls by a plain loop);
+//   - a five-gauge panel frame with every needle and the slip ball moving
+//     each frame and the navigator's texts changing every two seconds,
+//     including composing the panel's pixels, against the floor of the two
+//     status-file rewrites plus one plain copy of the panel's pixels.
+// Repetitions are interleaved; the ratios of the medians print at the end.
+// Runs the real modules in a temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panel_host.h"
+#include "panel_layout.h"
+#include "platform_clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Position variables: metres north and longitude in 1/2^48 turns (see
+// examples/panel.script).
+constexpr int kVarNorth = 71, kVarLongitude = 72, kVarAltitude = 73, kVarAirspeed = 61, kVarVario = 65,
+              kVarTurn = 70, kVarSlip = 69;
+
+struct Cockpit {
+    std::unique_ptr<panelhost::Host> host;
+    uint64_t clock_ms = 5000;
+
+    explicit Cockpit(bool whole_panel)
+    {
+        host = std::make_unique<panelhost::Host>(PANEL_MODULE_DIR);
+        if (whole_panel)
+            host->load_layout(panelhost::read_panel_layout(PANEL_SOURCE_DIR "/examples/glider.panel"));
+        else
+            host->load("routica_nav");
+        platform_clock_set_ms(clock_ms);
+        auto &v = host->variables();
+        v.set(kVarNorth, 5654693.1);
+        v.set(kVarLongitude, 4886718345667);
+        v.set(kVarAltitude, 600);
+        v.set(335, 2);
+        panelhost::Gauge &nav = *host->find("routica_nav");
+        host->press(nav, 105, 30); // ON
+        host->release();
+        for (int i = 0; i < 3; ++i)
+            host->frame();
+    }
+};
+
+std::string file_bytes(const char *name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void rewrite_plain(const char *name, const std::string &bytes)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
+        (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
+    close(fd);
+}
+
+struct StatusFloor {
+    std::string max_bytes = file_bytes("ROUTICA.MAX");
+    std::string target_bytes = file_bytes("ROUTICA.TGT");
+    void run() const
+    {
+        rewrite_plain("ROUTICA.MAX", max_bytes);
+        rewrite_plain("ROUTICA.TGT", target_bytes);
+    }
+};
+
+void BM_NavigatorFrameUnchanged(benchmark::State &state)
+{
+    Cockpit c(false);
+    for (auto _ : state)
+        c.host->frame();
+}
+BENCHMARK(BM_NavigatorFrameUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_NavigatorFrameFloor(benchmark::State &state)
+{
+    Cockpit c(false);
+    const StatusFloor floor;
+    for (auto _ : state)
+        floor.run();
+}
+BENCHMARK(BM_NavigatorFrameFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_PanelFrameMoving(benchmark::State &state)
+{
+    Cockpit c(true);
+    auto &v = c.host->variables();
+    long frame = 0;
+    double north = 5654693.1;
+    for (auto _ : state) {
+        // 60 frames a second: the needles and the ball swing every frame;
+        // every two seconds the glider has moved on and the texts change.
+        ++frame;
+        c.clock_ms += 16;
+        platform_clock_set_ms(c.clock_ms);
+        const double phase = frame * 0.05;
+        v.set(kVarAirspeed, 60 + 30 * std::sin(phase));
+        v.set(kVarVario, 600 * std::sin(phase * 1.3));
+        v.set(kVarTurn, 2 * std::sin(phase * 0.7));
+        v.set(kVarSlip, 60 * std::sin(phase * 0.9));
+        if (frame % 120 == 0) {
+            north += 700;
+            v.set(kVarNorth, north);
+        }
+        c.host->frame();
+        benchmark::DoNotOptimize(c.host->panel().compose().pixels.data());
+    }
+}
+BENCHMARK(BM_PanelFrameMoving)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_PanelFrameFloor(benchmark::State &state)
+{
+    Cockpit c(true);
+    const StatusFloor floor;
+    const panelhost::Framebuffer &panel = c.host->panel().compose();
+    std::vector<uint32_t> copy(panel.pixels.size());
+    for (auto _ : state) {
+        floor.run();
+        std::memcpy(copy.data(), panel.pixels.data(), panel.pixels.size() * sizeof(uint32_t));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PanelFrameFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &reports) override
+    {
+        for (const Run &run : reports)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                cpu_[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(reports);
+    }
+    void print_ratio(const char *what, const char *measured, const char *floor, double goal) const
+    {
+        const auto m = cpu_.find(measured), f = cpu_.find(floor);
+        if (m == cpu_.end() || f == cpu_.end() || f->second <= 0)
+            return;
+        printf("%s (CPU medians): %.2f us against the floor's %.2f us, ratio %.2f (goal: %.1f or less)\n", what,
+               m->second, f->second, m->second / f->second, goal);
+    }
+
+private:
+    std::map<std::string, double> cpu_;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const fs::path folder = fs::temp_directory_path() / ("panel_bench." + std::to_string(getpid()));
+    fs::create_directories(folder);
+    fs::copy_file(PANEL_SOURCE_DIR "/examples/ROUTICA.dat", folder / "ROUTICA.dat");
+    fs::current_path(folder);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("\n");
+    reporter.print_ratio("powered navigator frame, screen unchanged", "BM_NavigatorFrameUnchanged",
+                         "BM_NavigatorFrameFloor", 1.1);
+    reporter.print_ratio("five-gauge panel frame, everything moving", "BM_PanelFrameMoving", "BM_PanelFrameFloor",
+                         5.0);
+    benchmark::Shutdown();
+    fs::current_path(folder.parent_path());
+    fs::remove_all(folder);
+    return 0;
+}
