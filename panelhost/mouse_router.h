@@ -35,6 +35,10 @@ public:
     // rectangle's own mouse flags, 0 when no callback ran.
     uint32_t send(GAUGEHDR *gauge, int x, int y, uint32_t flags);
 
+    // The child rectangles of the registered lists of `gauge` that answer a
+    // left click, in list order: the gauge's buttons.
+    std::vector<const MOUSERECT *> buttons(const GAUGEHDR *gauge) const;
+
 private:
     struct Entry {
         MOUSERECT *list;

@@ -86,6 +86,8 @@ public:
     // `flags` only a rectangle that asks for repeats is called. Returns the
     // rectangle's own mouse flags (0 when no callback ran).
     uint32_t mouse(Gauge &g, int x, int y, uint32_t flags);
+    // The gauge's clickable rectangles, in mouse list order.
+    std::vector<const MOUSERECT *> buttons(const Gauge &g) const { return mouse_.buttons(&g.header()); }
 
     // The left button, as a window or a script works it: press goes down at
     // the gauge's pixel x, y (one click to the rectangle there, which it
