@@ -17,6 +17,7 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
                        "Script to run in the window first, paced to real time");
     window->add_flag("--exit-after-script", options.window.exit_after_script,
                      "End when the script ends instead of staying open");
+    add_live_options(*window, options.live, true);
     return window;
 }
 
@@ -41,7 +42,13 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         return 2;
     }
     ScriptRunner runner(host, std::cout);
-    return run_window(host, runner, options.window);
+    try {
+        LiveSession live(runner, options.live, std::cerr, true);
+        return run_window(host, runner, options.window);
+    } catch (const FeedError &e) {
+        std::cerr << "panelhost window: " << e.what() << '\n';
+        return 2;
+    }
 }
 
 } // namespace panelhost

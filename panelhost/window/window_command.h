@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "live_session.h"
 #include "run_window.h"
 
 namespace CLI {
@@ -15,6 +16,7 @@ namespace panelhost {
 struct WindowCommandOptions {
     std::string panel_file; // "" for the default glider layout
     WindowOptions window;
+    LiveOptions live; // --fgfs, --nmea, --audio-vario (on by default here)
 };
 
 // Adds the `window` subcommand and its options to `app`.
