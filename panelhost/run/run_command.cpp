@@ -142,7 +142,7 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--window", o.window, "Fly it live in a window");
-    run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 10)")
+    run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 20)")
         ->check(CLI::Range(0.01, 10000.0));
     return run;
 }
@@ -186,20 +186,26 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     const uint64_t start_ms = runner.clock_ms();
     double flight_time_s = 0;
     std::optional<PanelWindow::Clock::time_point> shown_from; // wall time of flight time 0 in the window
+    PanelWindow::Clock::time_point last_shown{};
     runner.set_presenter([&] {
         flight_time_s = static_cast<double>(runner.clock_ms() - start_ms) / 1000.0;
         recorder->after_frame(flight_time_s);
         progress.update(flight_time_s);
         if (!window)
             return;
-        // In the window each frame shows when its flight time, at --speed, has come.
-        window->present();
+        // In the window each frame is due when its flight time, at --speed,
+        // has come; faster than the display refreshes, only the frames a
+        // refresh apart are shown.
+        const auto now = PanelWindow::Clock::now();
         if (!shown_from)
-            shown_from = PanelWindow::Clock::now() -
-                         std::chrono::duration_cast<PanelWindow::Clock::duration>(
-                             std::chrono::duration<double>(flight_time_s / options.speed));
+            shown_from = now - std::chrono::duration_cast<PanelWindow::Clock::duration>(
+                                   std::chrono::duration<double>(flight_time_s / options.speed));
         const auto due = *shown_from + std::chrono::duration_cast<PanelWindow::Clock::duration>(
                                            std::chrono::duration<double>(flight_time_s / options.speed));
+        if (due >= now || now - last_shown >= window->refresh_period()) {
+            window->present();
+            last_shown = now;
+        }
         if (!window->wait_until(due))
             throw WindowClosed{};
         host.repeat_held();

@@ -22,7 +22,7 @@ struct RunOptions {
     std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
     std::string out_dir;   // empty: ./panel-run-YYYYMMDD-HHMMSS
     bool window = false;   // fly it live in the window
-    double speed = 10;     // in the window: flight seconds per wall-clock second
+    double speed = 20;     // in the window: flight seconds per wall-clock second
 };
 
 // The `run` subcommand and its options, filling `options`.
