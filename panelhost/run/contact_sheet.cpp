@@ -1,6 +1,9 @@
 #include "contact_sheet.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +18,37 @@ using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 constexpr int kMargin = 12;
 constexpr int kCaptionHeight = 22;
 constexpr double kCaptionSize = 13;
+// The caption font, from Debian's fonts-dejavu-core, opened by its file (no
+// font configuration needed).
+constexpr const char *kCaptionFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+// A cairo font face over a FreeType face of the caption font, or nullptr
+// when the font cannot be read (the captions then use cairo's own default).
+struct CaptionFont {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    cairo_font_face_t *cairo_face = nullptr;
+
+    CaptionFont()
+    {
+        if (FT_Init_FreeType(&library) != 0)
+            return;
+        if (FT_New_Face(library, kCaptionFont, 0, &face) != 0)
+            return;
+        cairo_face = cairo_ft_font_face_create_for_ft_face(face, 0);
+    }
+    ~CaptionFont()
+    {
+        if (cairo_face != nullptr)
+            cairo_font_face_destroy(cairo_face);
+        // cairo keeps the face in its caches until they are reset.
+        cairo_debug_reset_static_data();
+        if (face != nullptr)
+            FT_Done_Face(face);
+        if (library != nullptr)
+            FT_Done_FreeType(library);
+    }
+};
 
 } // namespace
 
@@ -25,6 +59,7 @@ bool write_contact_sheet(const std::vector<SheetEntry> &entries, const std::stri
         error = "no pictures to put on the sheet";
         return false;
     }
+    const CaptionFont font; // first made, last gone: after every surface
     std::vector<Surface> pictures;
     int thumb_height = 0;
     for (const SheetEntry &e : entries) {
@@ -46,7 +81,8 @@ bool write_contact_sheet(const std::vector<SheetEntry> &entries, const std::stri
     Context cr(cairo_create(sheet.get()), cairo_destroy);
     cairo_set_source_rgb(cr.get(), 0.16, 0.17, 0.19);
     cairo_paint(cr.get());
-    cairo_select_font_face(cr.get(), "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    if (font.cairo_face != nullptr)
+        cairo_set_font_face(cr.get(), font.cairo_face);
     cairo_set_font_size(cr.get(), kCaptionSize);
     for (size_t i = 0; i < entries.size(); ++i) {
         const double x = kMargin + static_cast<double>(i % columns) * cell_w;
@@ -70,6 +106,7 @@ bool write_contact_sheet(const std::vector<SheetEntry> &entries, const std::stri
         cairo_restore(cr.get());
     }
     cairo_surface_flush(sheet.get());
+    cr.reset();
     const cairo_status_t status = cairo_surface_write_to_png(sheet.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
         error = cairo_status_to_string(status);
