@@ -23,6 +23,7 @@ build: deps
 # The demo: `panelhost run` flies the bundled demo flight, in the window
 # when there is a display; it names its output folder when it ends.
 run: build
+	rm -rf $(DEMO_OUT)
 	$(BUILD)/panelhost/panelhost run --out $(DEMO_OUT) $(if $(DISPLAY),--window,)
 
 test: test-plain test-sanitized
