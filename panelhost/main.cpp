@@ -2,15 +2,18 @@
 //
 //   panelhost script FILE     run an automation script (FILE "-" is stdin)
 //   panelhost window          show the panel in a window
+//   panelhost run [FLIGHT]    fly a flight log (or the demo) through the whole panel
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 
+#include "install_paths.h"
 #include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
+#include "run_command.h"
 #include "script_runner.h"
 #include "sources/flight_commands.h"
 #include "window/window_command.h"
@@ -78,11 +81,14 @@ int main(int argc, char **argv)
 {
     CLI::App app{"Panel host for the glider cockpit gauge modules"};
     app.require_subcommand(1);
-    std::string module_dir = env_or("PANELHOST_MODULE_DIR", PANELHOST_DEFAULT_MODULE_DIR);
+    // An installed host uses the modules and data installed beside it.
+    std::string module_dir = env_or("PANELHOST_MODULE_DIR", panelhost::installed_or(PANELHOST_INSTALLED_MODULE_DIR,
+                                                                                    PANELHOST_DEFAULT_MODULE_DIR).c_str());
     app.add_option("--modules", module_dir, "Folder of the gauge modules (default: the build's; "
                                             "environment PANELHOST_MODULE_DIR)");
 
-    std::string data_dir = env_or("PANELHOST_DATA_DIR", PANELHOST_DEFAULT_DATA_DIR);
+    std::string data_dir = env_or("PANELHOST_DATA_DIR", panelhost::installed_or(PANELHOST_INSTALLED_DATA_DIR,
+                                                                                PANELHOST_DEFAULT_DATA_DIR).c_str());
     app.add_option("--data", data_dir, "The host's data folder, holding Sound/ (default: the build's; "
                                        "environment PANELHOST_DATA_DIR)");
     std::string settings_file = env_or("PANELHOST_SETTINGS", "");
@@ -105,6 +111,8 @@ int main(int argc, char **argv)
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
     panelhost::LiveOptions script_live;
     panelhost::add_live_options(*script, script_live, false);
+    panelhost::RunOptions run_options;
+    CLI::App *run = panelhost::add_run_subcommand(app, run_options);
 
     panelhost::WindowCommandOptions window_options;
     CLI::App *window = panelhost::add_window_command(app, window_options);
@@ -125,6 +133,8 @@ int main(int argc, char **argv)
         status = run_script(script_file, module_dir, flight, script_live);
     else if (*window)
         status = panelhost::run_window_command(window_options, module_dir);
+    else if (*run)
+        status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, std::cout, std::cerr);
     platform_host_shutdown();
     return status;
 }

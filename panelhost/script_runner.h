@@ -28,6 +28,9 @@ public:
     // Runs the script; returns 0, or 2 after printing "FILE:LINE: message"
     // to `err` for the first faulty line.
     int run(std::istream &in, const std::string &file_name, std::ostream &err);
+    // The same without setting the clock to 0 first: runs more lines after
+    // an earlier run (a driver's own lines, then the user's script).
+    int run_lines(std::istream &in, const std::string &file_name, std::ostream &err);
 
     using Words = std::vector<std::string>;
     using Command = std::function<void(const Words &)>;

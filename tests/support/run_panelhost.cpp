@@ -36,16 +36,15 @@ std::vector<std::string> HostRun::lines() const
     return out;
 }
 
-HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
-                      const std::vector<std::string> &options)
+HostRun run_program(const std::string &binary, const std::vector<std::string> &args,
+                    const std::filesystem::path &folder, const std::vector<std::string> &extra_env)
 {
-    folder.write("script.txt", script);
-    const std::string out_file = (folder.path() / "stdout.txt").string();
-    const std::string err_file = (folder.path() / "stderr.txt").string();
+    const std::string out_file = (folder / "stdout.txt").string();
+    const std::string err_file = (folder / "stderr.txt").string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -60,15 +59,12 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder, const
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> args{PANELHOST_BINARY};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back("script");
-    args.push_back("script.txt");
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
-    for (std::string &a : args)
-        argv.push_back(a.data());
+    for (std::string &w : words)
+        argv.push_back(w.data());
     argv.push_back(nullptr);
-    const std::string binary = args[0];
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -82,6 +78,22 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder, const
     run.out = slurp(out_file);
     run.err = slurp(err_file);
     return run;
+}
+
+HostRun run_panelhost(const std::vector<std::string> &args, const std::filesystem::path &folder,
+                      const std::vector<std::string> &extra_env)
+{
+    return run_program(PANELHOST_BINARY, args, folder, extra_env);
+}
+
+HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
+                      const std::vector<std::string> &options)
+{
+    folder.write("script.txt", script);
+    std::vector<std::string> args = options;
+    args.push_back("script");
+    args.push_back("script.txt");
+    return run_panelhost(args, folder.path(), extra_env);
 }
 
 HostRun run_panelhost(const std::string &script)

@@ -25,6 +25,15 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder,
                       const std::vector<std::string> &extra_env = {},
                       const std::vector<std::string> &options = {});
 
+// Runs `binary` with `args` in `folder`, standard input empty, its output
+// caught in stdout.txt and stderr.txt there.
+HostRun run_program(const std::string &binary, const std::vector<std::string> &args,
+                    const std::filesystem::path &folder, const std::vector<std::string> &extra_env = {});
+
+// Runs `panelhost ARGS...` in `folder`.
+HostRun run_panelhost(const std::vector<std::string> &args, const std::filesystem::path &folder,
+                      const std::vector<std::string> &extra_env = {});
+
 // The same in a folder of its own.
 HostRun run_panelhost(const std::string &script);
 
