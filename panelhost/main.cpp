@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "install_paths.h"
+#include "live_run.h"
 #include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
@@ -113,6 +114,8 @@ int main(int argc, char **argv)
     panelhost::add_live_options(*script, script_live, false);
     panelhost::RunOptions run_options;
     CLI::App *run = panelhost::add_run_subcommand(app, run_options);
+    panelhost::LiveOptions run_live;
+    panelhost::add_live_options(*run, run_live, true);
 
     panelhost::WindowCommandOptions window_options;
     CLI::App *window = panelhost::add_window_command(app, window_options);
@@ -133,6 +136,12 @@ int main(int argc, char **argv)
         status = run_script(script_file, module_dir, flight, script_live);
     else if (*window)
         status = panelhost::run_window_command(window_options, module_dir);
+    else if (*run && (!run_live.fgfs.empty() || !run_live.nmea.empty()))
+        status = panelhost::run_live_panel({module_dir,
+                                            run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
+                                                                          : run_options.waypoints,
+                                            run_options.out_dir, run_options.window, flight.mapper},
+                                           run_live, std::cout, std::cerr);
     else if (*run)
         status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, std::cout, std::cerr);
     platform_host_shutdown();
