@@ -1,8 +1,9 @@
 # The two everyday entry points; each does its own set-up on a fresh Debian
 # machine (packages, configure, build).
 #
-#   make run    build, then run the example panel script (the whole panel,
-#               with the example waypoint file)
+#   make run    build, then fly the demo task through the whole panel: in a
+#               window where there is a display, else headless; pictures,
+#               contact sheet, CSV and status files in build/demo-run/
 #   make test   build, run every test, then again under ASan + UBSan, then
 #               every fuzz target for a few seconds
 #   make fuzz TARGET=NAME SECONDS=N   one fuzz target (all without TARGET)
@@ -15,7 +16,7 @@ FUZZ_SMOKE_SECONDS ?= 6
 SECONDS    ?= 600
 TARGET     ?=
 JOBS       ?= $(shell nproc)
-EXAMPLE    ?= examples/panel.script
+DEMO_OUT   ?= $(BUILD)/demo-run
 
 .PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench clean
 
@@ -26,12 +27,11 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The example runs in a work folder of the build, where the navigator keeps
-# its files.
+# The demo: `panelhost run` flies the bundled demo flight, in the window
+# when there is a display; it names its output folder when it ends.
 run: build
-	mkdir -p $(BUILD)/work
-	cp examples/ROUTICA.dat $(BUILD)/work/ROUTICA.dat
-	cd $(BUILD)/work && ../panelhost/panelhost script $(CURDIR)/$(EXAMPLE)
+	rm -rf $(DEMO_OUT)
+	$(BUILD)/panelhost/panelhost run --out $(DEMO_OUT) $(if $(DISPLAY),--window,)
 
 test: test-plain test-sanitized fuzz-smoke
 

@@ -1,6 +1,8 @@
 // panelhost - the Linux panel host for the gauge modules.
 //
 //   panelhost script FILE     run an automation script (FILE "-" is stdin)
+//   panelhost window          show the panel in a window
+//   panelhost run [FLIGHT]    fly a flight log (or the demo) through the whole panel
 #include <CLI/CLI.hpp>
 
 #include <cstdlib>
@@ -8,12 +10,16 @@
 #include <fstream>
 #include <iostream>
 
+#include "install_paths.h"
+#include "live_run.h"
 #include "live_session.h"
 #include "panel_host.h"
 #include "platform_host.h"
+#include "run_command.h"
 #include "script_runner.h"
 #include "stop_signal.h"
 #include "sources/flight_commands.h"
+#include "window/window_command.h"
 
 namespace {
 
@@ -72,7 +78,7 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
     panelhost::add_flight_commands(runner, flight, std::cerr);
-    panelhost::LiveSession live_session(runner, live, std::cerr, false);
+    panelhost::LiveSession live_session(runner, live, std::cerr, false, flight.mapper);
     return runner.run(*in, shown_name, std::cerr);
 }
 
@@ -82,11 +88,14 @@ int main(int argc, char **argv)
 {
     CLI::App app{"Panel host for the glider cockpit gauge modules"};
     app.require_subcommand(1);
-    std::string module_dir = env_or("PANELHOST_MODULE_DIR", PANELHOST_DEFAULT_MODULE_DIR);
+    // An installed host uses the modules and data installed beside it.
+    std::string module_dir = env_or("PANELHOST_MODULE_DIR", panelhost::installed_or(PANELHOST_INSTALLED_MODULE_DIR,
+                                                                                    PANELHOST_DEFAULT_MODULE_DIR).c_str());
     app.add_option("--modules", module_dir, "Folder of the gauge modules (default: the build's; "
                                             "environment PANELHOST_MODULE_DIR)");
 
-    std::string data_dir = env_or("PANELHOST_DATA_DIR", PANELHOST_DEFAULT_DATA_DIR);
+    std::string data_dir = env_or("PANELHOST_DATA_DIR", panelhost::installed_or(PANELHOST_INSTALLED_DATA_DIR,
+                                                                                PANELHOST_DEFAULT_DATA_DIR).c_str());
     app.add_option("--data", data_dir, "The host's data folder, holding Sound/ (default: the build's; "
                                        "environment PANELHOST_DATA_DIR)");
     std::string settings_file = env_or("PANELHOST_SETTINGS", "");
@@ -109,6 +118,13 @@ int main(int argc, char **argv)
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
     panelhost::LiveOptions script_live;
     panelhost::add_live_options(*script, script_live, false);
+    panelhost::RunOptions run_options;
+    CLI::App *run = panelhost::add_run_subcommand(app, run_options);
+    panelhost::LiveOptions run_live;
+    panelhost::add_live_options(*run, run_live, true);
+
+    panelhost::WindowCommandOptions window_options;
+    CLI::App *window = panelhost::add_window_command(app, window_options);
 
     try {
         app.parse(argc, argv);
@@ -125,6 +141,16 @@ int main(int argc, char **argv)
     int status = 2;
     if (*script)
         status = run_script(script_file, module_dir, flight, script_live);
+    else if (*window)
+        status = panelhost::run_window_command(window_options, module_dir);
+    else if (*run && (!run_live.fgfs.empty() || !run_live.nmea.empty()))
+        status = panelhost::run_live_panel({module_dir,
+                                            run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
+                                                                          : run_options.waypoints,
+                                            run_options.out_dir, run_options.window, flight.mapper},
+                                           run_live, std::cout, std::cerr);
+    else if (*run)
+        status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, std::cout, std::cerr);
     platform_host_shutdown();
     return status;
 }

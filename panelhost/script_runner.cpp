@@ -349,6 +349,11 @@ void ScriptRunner::execute(const Words &words)
 int ScriptRunner::run(std::istream &in, const std::string &file_name, std::ostream &err)
 {
     set_clock_ms(0);
+    return run_lines(in, file_name, err);
+}
+
+int ScriptRunner::run_lines(std::istream &in, const std::string &file_name, std::ostream &err)
+{
     std::string line;
     long line_number = 0;
     auto fail = [&](const ScriptError &e) {

@@ -38,6 +38,9 @@ public:
     // to `err` for the first faulty line, or 128 + the signal's number after
     // a stop signal (the script ends at the next command or frame).
     int run(std::istream &in, const std::string &file_name, std::ostream &err);
+    // The same without setting the clock to 0 first: runs more lines after
+    // an earlier run (a driver's own lines, then the user's script).
+    int run_lines(std::istream &in, const std::string &file_name, std::ostream &err);
 
     using Words = std::vector<std::string>;
     using Command = std::function<void(const Words &)>;

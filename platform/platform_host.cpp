@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -49,6 +50,28 @@ int write_default_settings(const std::string &file, const char *data_folder)
     return 0;
 }
 
+// The data folder when it can be written; an installed, read-only one
+// (under /usr, say) has the settings in the user's configuration folder
+// instead: $XDG_CONFIG_HOME/panelhost, or ~/.config/panelhost.
+std::string default_settings_file(const char *data_folder)
+{
+    if (access(data_folder, W_OK) == 0)
+        return std::string(data_folder) + "/" + PLATFORM_HOST_SETTINGS_FILE_NAME;
+    const char *config = std::getenv("XDG_CONFIG_HOME");
+    const char *home = std::getenv("HOME");
+    std::string folder;
+    if (config != nullptr && config[0] == '/')
+        folder = config;
+    else if (home != nullptr && home[0] == '/')
+        folder = std::string(home) + "/.config";
+    else
+        return "";
+    mkdir(folder.c_str(), 0700);
+    folder += "/panelhost";
+    mkdir(folder.c_str(), 0700);
+    return folder + "/" + PLATFORM_HOST_SETTINGS_FILE_NAME;
+}
+
 } // namespace
 
 extern "C" int platform_host_startup(const char *data_folder, const char *settings_file)
@@ -69,7 +92,12 @@ extern "C" int platform_host_startup(const char *data_folder, const char *settin
         std::fprintf(stderr, "%s: cannot make the data folder: %s\n", data_folder, std::strerror(errno));
         return 1;
     }
-    const std::string file = std::string(data_folder) + "/" + PLATFORM_HOST_SETTINGS_FILE_NAME;
+    const std::string file = default_settings_file(data_folder);
+    if (file.empty()) {
+        std::fprintf(stderr, "%s: the data folder is read-only and there is no HOME for the settings file\n",
+                     data_folder);
+        return 1;
+    }
     if (write_default_settings(file, data_folder) != 0)
         return 1;
     return platform_settings_load(file.c_str());

@@ -25,7 +25,9 @@ extern "C" {
  * Registers the host's main window (class PLATFORM_HOST_WINDOW_CLASS) and
  * loads the settings store:
  * - settings_file NULL: the default settings file,
- *   DATA_FOLDER/panelhost.settings, is written anew (through a temporary
+ *   DATA_FOLDER/panelhost.settings (when the data folder is read-only, as
+ *   installed under /usr: $XDG_CONFIG_HOME/panelhost/panelhost.settings or
+ *   ~/.config/panelhost/panelhost.settings), is written anew (through a temporary
  *   file and a rename, so that hosts starting at the same time never read
  *   half a file) with the key PLATFORM_HOST_SETTINGS_KEY holding
  *   "PlayerName" = PLATFORM_HOST_PLAYER_NAME and "path" = data_folder, and

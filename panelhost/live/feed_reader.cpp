@@ -97,17 +97,25 @@ int open_serial(const FeedAddress &a, std::string &error)
     return fd;
 }
 
-int connect_tcp(const FeedAddress &a)
+// Connects without blocking past a stop signal on `stop_fd`: a server that
+// does not answer must not hold up the end of the program.
+int connect_tcp(const FeedAddress &a, int stop_fd)
 {
     sockaddr_in addr{};
     if (!resolve(a.host, a.port, addr, SOCK_STREAM))
         return -1;
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return -1;
     if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
+        pollfd p[2] = {{fd, POLLOUT, 0}, {stop_fd, POLLIN, 0}};
+        int error = 0;
+        socklen_t len = sizeof error;
+        if (errno != EINPROGRESS || poll(p, 2, -1) <= 0 || p[1].revents != 0 ||
+            getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) {
+            close(fd);
+            return -1;
+        }
     }
     return fd;
 }
@@ -174,7 +182,7 @@ void FeedReader::run()
 bool FeedReader::open_stream()
 {
     std::string error;
-    fd_ = address_.kind == FeedAddress::kTcp ? connect_tcp(address_) : open_serial(address_, error);
+    fd_ = address_.kind == FeedAddress::kTcp ? connect_tcp(address_, stop_pipe_[0]) : open_serial(address_, error);
     partial_.clear();
     return fd_ >= 0;
 }

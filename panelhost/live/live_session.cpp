@@ -37,9 +37,10 @@ void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds)
 
 namespace {
 
-LiveSettings live_settings(const LiveOptions &options, double frames_per_second)
+LiveSettings live_settings(const LiveOptions &options, const MapperSettings &mapper, double frames_per_second)
 {
     LiveSettings settings;
+    settings.mapper = mapper;
     settings.frames_per_second = frames_per_second;
     settings.stall_after_s = options.stall_after_s;
     return settings;
@@ -48,8 +49,8 @@ LiveSettings live_settings(const LiveOptions &options, double frames_per_second)
 } // namespace
 
 LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::ostream &log, bool audio_by_default,
-                         double frames_per_second)
-    : links_(runner, log, live_settings(options, frames_per_second))
+                         const MapperSettings &mapper, double frames_per_second)
+    : links_(runner, log, live_settings(options, mapper, frames_per_second))
 {
     add_live_commands(runner, links_);
     std::string error;

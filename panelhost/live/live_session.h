@@ -36,8 +36,9 @@ public:
     // `audio_by_default`: the vario sounds unless --no-audio-vario (live
     // flying and the window), or only with --audio-vario (scripts). Throws
     // FeedError when a feed named on the command line cannot start.
+    // `mapper`: the fixed wind and units of the command line.
     LiveSession(ScriptRunner &runner, const LiveOptions &options, std::ostream &log, bool audio_by_default,
-                double frames_per_second = 60);
+                const MapperSettings &mapper = {}, double frames_per_second = 60);
     ~LiveSession();
 
     LiveLinks &links() { return links_; }

@@ -7,11 +7,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fly_live.h"
 #include "live_panel.h"
 #include "run_panelhost.h"
 
@@ -189,6 +192,38 @@ TEST(FgfsFeed, RecordedFlightDrivesTheGauges)
     EXPECT_NE(panel.log().find(" again"), std::string::npos) << panel.log();
     EXPECT_TRUE(panel.links().status().empty());
     EXPECT_NE(panel.take_output().find("accepted 549 rejected 4 ignored 0"), std::string::npos);
+}
+
+// Flying live headless: frames until the time is up, the whole panel kept
+// as a picture, the counts at the end; a driver that says stop ends it.
+TEST(FgfsFeed, FlyLiveKeepsThePanelPicture)
+{
+    LivePanel panel;
+    panel.run("panel " EXAMPLES_DIR "/glider.panel\nlisten fgfs 0\n");
+    UdpSender sender(panel.links().bound_port(0));
+    sender.send(recorded_packets().at(100) + "\n");
+
+    const std::string picture = (std::filesystem::current_path() / "live.png").string();
+    std::ostringstream err;
+    panelhost::FlyLiveOptions options;
+    options.seconds = 1.5;
+    options.picture = picture;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(panelhost::fly_live(panel.runner(), panel.links(), options, err), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    EXPECT_NE(err.str().find("accepted 1 rejected 0"), std::string::npos) << err.str();
+    std::ifstream png(picture, std::ios::binary);
+    char magic[8] = {};
+    png.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_FALSE(std::filesystem::exists(picture + ".part"));
+    EXPECT_DOUBLE_EQ(panel.host().variables().get(61), numbers(recorded_packets().at(100))[5]);
+
+    options = {};
+    int asked = 0;
+    options.keep_going = [&] { return ++asked < 3; };
+    EXPECT_EQ(panelhost::fly_live(panel.runner(), panel.links(), options, err), 0);
+    EXPECT_EQ(asked, 3);
 }
 
 } // namespace

@@ -31,6 +31,7 @@ public:
     void command(const std::string &name, std::function<void(const panelhost::ScriptRunner::Words &)> fn);
 
     panelhost::Host &host() { return host_; }
+    panelhost::ScriptRunner &runner() { return runner_; }
     panelhost::LiveLinks &links() { return links_; }
     std::string log() const { return log_.str(); }
     // What the script printed since the last take.

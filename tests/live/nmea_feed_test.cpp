@@ -4,11 +4,13 @@
 // checksums are counted and dropped.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "live_commands.h"
 #include "live_panel.h"
@@ -95,9 +97,22 @@ TEST_P(NmeaFeed, DrivesPositionAndVario)
 INSTANTIATE_TEST_SUITE_P(Transports, NmeaFeed, ::testing::Values("udp", "tcp", "serial"),
                          [](const auto &info) { return std::string(info.param); });
 
+// A TCP server that never answers does not hold up the end of the feed.
+TEST(NmeaFeedErrors, SilentServerDoesNotHoldUpTheEnd)
+{
+    std::string error;
+    const auto address = panelhost::parse_nmea_address("tcp:10.255.255.1:4353", error);
+    ASSERT_TRUE(address.has_value()) << error;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        panelhost::FeedReader reader(*address, [](std::string_view) {});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST(NmeaFeedErrors, BadSpecsAreScriptErrors)
 {
-    LivePanel panel;
     struct Case {
         const char *line;
         const char *message;

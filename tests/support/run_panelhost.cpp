@@ -36,15 +36,15 @@ std::vector<std::string> HostRun::lines() const
     return out;
 }
 
-pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
-                      const std::vector<std::string> &extra_env)
+pid_t start_program(const std::string &binary, const std::vector<std::string> &args,
+                    const std::filesystem::path &folder, const std::vector<std::string> &extra_env)
 {
-    const std::string out_file = (folder.path() / "stdout.txt").string();
-    const std::string err_file = (folder.path() / "stderr.txt").string();
+    const std::string out_file = (folder / "stdout.txt").string();
+    const std::string err_file = (folder / "stderr.txt").string();
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -59,8 +59,8 @@ pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolde
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::vector<std::string> words = {PANELHOST_BINARY};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> words{binary};
+    words.insert(words.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &w : words)
         argv.push_back(w.data());
@@ -73,25 +73,48 @@ pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolde
     return pid;
 }
 
-HostRun finish_panelhost(pid_t pid, const TempFolder &folder)
+HostRun finish_program(pid_t pid, const std::filesystem::path &folder)
 {
     int status = 0;
     waitpid(pid, &status, 0);
     HostRun run;
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(folder.path() / "stdout.txt");
-    run.err = slurp(folder.path() / "stderr.txt");
+    run.out = slurp(folder / "stdout.txt");
+    run.err = slurp(folder / "stderr.txt");
     return run;
+}
+
+HostRun run_program(const std::string &binary, const std::vector<std::string> &args,
+                    const std::filesystem::path &folder, const std::vector<std::string> &extra_env)
+{
+    return finish_program(start_program(binary, args, folder, extra_env), folder);
+}
+
+pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolder &folder,
+                      const std::vector<std::string> &extra_env)
+{
+    return start_program(PANELHOST_BINARY, arguments, folder.path(), extra_env);
+}
+
+HostRun finish_panelhost(pid_t pid, const TempFolder &folder)
+{
+    return finish_program(pid, folder.path());
+}
+
+HostRun run_panelhost(const std::vector<std::string> &args, const std::filesystem::path &folder,
+                      const std::vector<std::string> &extra_env)
+{
+    return run_program(PANELHOST_BINARY, args, folder, extra_env);
 }
 
 HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
                       const std::vector<std::string> &options)
 {
     folder.write("script.txt", script);
-    std::vector<std::string> arguments = options;
-    arguments.push_back("script");
-    arguments.push_back("script.txt");
-    return finish_panelhost(start_panelhost(arguments, folder, extra_env), folder);
+    std::vector<std::string> args = options;
+    args.push_back("script");
+    args.push_back("script.txt");
+    return run_panelhost(args, folder.path(), extra_env);
 }
 
 HostRun run_panelhost(const std::string &script)

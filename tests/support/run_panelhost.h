@@ -35,6 +35,15 @@ pid_t start_panelhost(const std::vector<std::string> &arguments, const TempFolde
 // Waits for a panelhost started so to end; its status and output.
 HostRun finish_panelhost(pid_t pid, const TempFolder &folder);
 
+// Runs `binary` with `args` in `folder`, standard input empty, its output
+// caught in stdout.txt and stderr.txt there.
+HostRun run_program(const std::string &binary, const std::vector<std::string> &args,
+                    const std::filesystem::path &folder, const std::vector<std::string> &extra_env = {});
+
+// Runs `panelhost ARGS...` in `folder`.
+HostRun run_panelhost(const std::vector<std::string> &args, const std::filesystem::path &folder,
+                      const std::vector<std::string> &extra_env = {});
+
 // The same in a folder of its own.
 HostRun run_panelhost(const std::string &script);
 

@@ -1,0 +1,26 @@
+// live_run.h - `panelhost run --fgfs PORT` / `--nmea SPEC`: the whole panel
+// flown from a live feed, in the window (--window) or headless, keeping the
+// panel's picture and the navigator's status files in the output folder,
+// until the window closes or SIGINT/SIGTERM.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "live_session.h"
+
+namespace panelhost {
+
+struct LiveRunSetup {
+    std::string modules;   // the gauge modules' folder
+    std::string waypoints; // ROUTICA.dat for the navigator
+    std::string out_dir;   // "" for ./panel-live-YYYYMMDD-HHMMSS
+    bool window = false;
+    MapperSettings mapper; // --wind, --units
+};
+
+// Returns 0 after a clean end, 2 after a message on `err` for a feed, a
+// folder or a module that cannot be used.
+int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err);
+
+} // namespace panelhost

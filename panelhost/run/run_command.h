@@ -1,0 +1,43 @@
+// run_command.h - `panelhost run`, the main job: flies a flight log through
+// the whole panel (the bundled demo when no flight is named) and keeps
+// pictures of the telling moments, a contact sheet of them, a CSV of the
+// variables and the navigator's screen once per flight second, and the
+// navigator's status files, all in one output folder.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "sources/flight_commands.h"
+
+namespace CLI {
+class App;
+}
+
+namespace panelhost {
+
+struct RunOptions {
+    std::string flight;    // an IGC file; empty: the demo flight
+    std::string waypoints; // ROUTICA.dat for the navigator; empty: the demo's
+    std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
+    std::string out_dir;   // empty: ./panel-run-YYYYMMDD-HHMMSS
+    bool window = false;   // fly it live in the window
+    double speed = 20;     // in the window: flight seconds per wall-clock second
+};
+
+// The `run` subcommand and its options, filling `options`.
+CLI::App *add_run_subcommand(CLI::App &app, RunOptions &options);
+
+// Where the host finds its modules and its data folder (whose demo/ holds
+// the demo flight, its script and its waypoint file).
+struct HostFolders {
+    std::string modules;
+    std::string data;
+};
+
+// Runs it; returns the exit status: 0, or 2 after a message on `err` for a
+// bad option, file or script line.
+int run_panel(const RunOptions &options, const HostFolders &folders, const FlightOptions &flight_options,
+              std::ostream &out, std::ostream &err);
+
+} // namespace panelhost

@@ -1,0 +1,56 @@
+#include "telling_moments.h"
+
+namespace panelhost {
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    const size_t begin = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of(' ');
+    return begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
+}
+
+} // namespace
+
+std::string TellingMoments::page_key(const std::string &title)
+{
+    if (title.starts_with("Wind"))
+        return "Wind";
+    return title;
+}
+
+bool TellingMoments::recently_pictured(const std::string &key, double flight_time_s) const
+{
+    const auto it = pictured_at_.find(key);
+    return it != pictured_at_.end() && flight_time_s - it->second < kSameTitleS;
+}
+
+std::optional<TellingMoment> TellingMoments::observe(double flight_time_s, const std::string &title,
+                                                     const std::string &second)
+{
+    const std::string shown = trimmed(title);
+    const std::string key = page_key(shown);
+    std::optional<TellingMoment> moment;
+    if (first_) {
+        moment = TellingMoment{flight_time_s, "start"};
+        first_ = false;
+    } else if (key != key_ && !recently_pictured(key, flight_time_s)) {
+        std::string reason = shown.empty() ? std::string("navigator off") : shown;
+        const std::string point = trimmed(second);
+        if ((shown == "Close To" || shown == "Arrival!") && !point.empty())
+            reason += " " + point;
+        moment = TellingMoment{flight_time_s, reason};
+    } else if (flight_time_s >= next_periodic_s_) {
+        moment = TellingMoment{flight_time_s, "flight time"};
+    }
+    key_ = key;
+    if (moment) {
+        pictured_at_[key] = flight_time_s;
+        // The periodic pictures count from the last picture of any kind.
+        next_periodic_s_ = flight_time_s + kEveryS;
+    }
+    return moment;
+}
+
+} // namespace panelhost

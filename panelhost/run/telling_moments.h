@@ -1,0 +1,39 @@
+// telling_moments.h - picks the moments of a flight worth a picture from
+// what the navigator's screen shows: each change of page or title (its
+// pages, "Close To", "Arrival!", the task's next turn point), and one every
+// few minutes of flight time.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace panelhost {
+
+struct TellingMoment {
+    double flight_time_s = 0;
+    std::string reason; // the caption: what changed, e.g. "Arrival! Fulda"
+};
+
+class TellingMoments {
+public:
+    static constexpr double kEveryS = 300;     // a picture every 5 minutes of flight
+    static constexpr double kSameTitleS = 30;  // a title that flickers back is shown once per this
+
+    // The screen after one frame: its two lines as the navigator shows them
+    // (trailing blanks are ignored). Returns the moment when this frame is one.
+    std::optional<TellingMoment> observe(double flight_time_s, const std::string &title, const std::string &second);
+
+private:
+    // What a page is known by: its title, with the live figures of the wind
+    // page left out.
+    static std::string page_key(const std::string &title);
+    bool recently_pictured(const std::string &key, double flight_time_s) const;
+
+    bool first_ = true;
+    std::string key_;
+    std::map<std::string, double> pictured_at_; // page key -> flight time of its last picture
+    double next_periodic_s_ = kEveryS;
+};
+
+} // namespace panelhost

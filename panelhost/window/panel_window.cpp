@@ -1,0 +1,349 @@
+#include "panel_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+
+namespace panelhost {
+
+namespace {
+
+// Assumed when the display does not say.
+constexpr int kDefaultRefreshHz = 60;
+
+std::string sdl_error(const std::string &what)
+{
+    return what + ": " + SDL_GetError();
+}
+
+// "panel-20261213-223015-042.png": sortable, and two saves a millisecond
+// apart do not overwrite each other.
+std::string timestamped_name()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&t, &local);
+    char name[64];
+    std::strftime(name, sizeof name, "panel-%Y%m%d-%H%M%S", &local);
+    char full[80];
+    std::snprintf(full, sizeof full, "%s-%03d.png", name, static_cast<int>(ms));
+    return full;
+}
+
+// Set by SIGINT and SIGTERM while a window is open.
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int)
+{
+    stop_signal = 1;
+}
+
+} // namespace
+
+bool cursor_is_hand(int32_t cursor_code)
+{
+    return cursor_code > 0;
+}
+
+PanelWindow::PanelWindow(Host &host, const std::string &title, std::string picture_folder)
+    : host_(host), picture_folder_(std::move(picture_folder))
+{
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    const bool has_x11 = x11 != nullptr && *x11 != '\0', has_wayland = wayland != nullptr && *wayland != '\0';
+    std::string display = driver != nullptr && *driver != '\0' ? driver : "";
+    if (display.empty()) {
+        if (!has_x11 && !has_wayland)
+            throw WindowError("no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        // Only a desktop display: SDL would otherwise fall back to drivers
+        // that show nothing on it. X11 (or XWayland) where both are there.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
+        display = has_x11 ? std::string("X display '") + x11 + "'" : std::string("Wayland display '") + wayland + "'";
+    }
+
+    // Smooth scaling; the window's own handlers take SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+    // A click that brings the window into focus still presses the button
+    // under it.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        throw WindowError(sdl_error("cannot open the " + display));
+
+    const int width = std::max(1, host_.panel().width());
+    const int height = std::max(1, host_.panel().height());
+    // The panel at its own size, or scaled down to the screen's usable
+    // area when it is larger.
+    WindowRect size{0, 0, width, height};
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h))
+        size = fit_panel(width, height, usable.w, usable.h);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               std::max(1, size.width), std::max(1, size.height),
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        const std::string error = sdl_error("cannot open the window");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError(error);
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr)
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ != nullptr)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
+                                     height);
+    if (texture_ == nullptr) {
+        const std::string error = sdl_error("cannot draw in the window");
+        close();
+        throw WindowError(error);
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    if (arrow_ != nullptr)
+        SDL_SetCursor(arrow_);
+
+    SDL_DisplayMode mode{};
+    const int hz = SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0 &&
+                           mode.refresh_rate > 0
+                       ? mode.refresh_rate
+                       : kDefaultRefreshHz;
+    refresh_period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
+
+    // SIGINT and SIGTERM end the window like Esc, so that the host shuts
+    // down as usual.
+    stop_signal = 0;
+    struct sigaction stop{};
+    stop.sa_handler = on_stop_signal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &old_int_);
+    sigaction(SIGTERM, &stop, &old_term_);
+    signals_taken_ = true;
+}
+
+PanelWindow::~PanelWindow()
+{
+    if (held_)
+        host_.release();
+    close();
+}
+
+void PanelWindow::close()
+{
+    if (hand_ != nullptr)
+        SDL_FreeCursor(hand_);
+    if (arrow_ != nullptr)
+        SDL_FreeCursor(arrow_);
+    hand_ = arrow_ = nullptr;
+    if (texture_ != nullptr)
+        SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr)
+        SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr)
+        SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    if (window_ != nullptr)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    window_ = nullptr;
+    if (signals_taken_) {
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGTERM, &old_term_, nullptr);
+        signals_taken_ = false;
+    }
+}
+
+void PanelWindow::upload(const Framebuffer &panel)
+{
+    // The rows that differ from what the texture holds; often none.
+    const size_t row = static_cast<size_t>(panel.width);
+    int first = 0, last = panel.height;
+    if (shown_.width == panel.width && shown_.height == panel.height) {
+        while (first < last && std::memcmp(&panel.pixels[first * row], &shown_.pixels[first * row],
+                                           row * sizeof(uint32_t)) == 0)
+            ++first;
+        while (last > first && std::memcmp(&panel.pixels[(last - 1) * row], &shown_.pixels[(last - 1) * row],
+                                           row * sizeof(uint32_t)) == 0)
+            --last;
+    } else {
+        shown_ = panel;
+    }
+    if (first == last)
+        return;
+    std::copy(panel.pixels.begin() + first * row, panel.pixels.begin() + last * row,
+              shown_.pixels.begin() + first * row);
+    const SDL_Rect rows{0, first, panel.width, last - first};
+    SDL_UpdateTexture(texture_, &rows, &panel.pixels[first * row], static_cast<int>(row * sizeof(uint32_t)));
+    needs_redraw_ = true;
+}
+
+void PanelWindow::present()
+{
+    const Framebuffer &panel = host_.panel().compose();
+    if (panel.width <= 0 || panel.height <= 0)
+        return;
+    if (shown_.width != panel.width || shown_.height != panel.height) {
+        // The panel grew (a gauge loaded later): a texture of the new size.
+        SDL_Texture *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                           panel.width, panel.height);
+        if (t == nullptr)
+            return;
+        SDL_DestroyTexture(texture_);
+        texture_ = t;
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        shown_ = Framebuffer{};
+    }
+    upload(panel);
+    if (!needs_redraw_)
+        return;
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    const WindowRect r = fit_panel(panel.width, panel.height, out_w, out_h);
+    const SDL_Rect target{r.x, r.y, r.width, r.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    SDL_RenderPresent(renderer_);
+    needs_redraw_ = false;
+}
+
+std::optional<Panel::Hit> PanelWindow::gauge_under(int window_x, int window_y) const
+{
+    // Mouse positions are in window units, drawing in output pixels; they
+    // differ on a high-density screen.
+    int win_w = 0, win_h = 0, out_w = 0, out_h = 0;
+    SDL_GetWindowSize(window_, &win_w, &win_h);
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (win_w <= 0 || win_h <= 0)
+        return std::nullopt;
+    const int pw = host_.panel().width(), ph = host_.panel().height();
+    const WindowRect r = fit_panel(pw, ph, out_w, out_h);
+    // The centre of the window pixel, in output pixels.
+    const double ox = (window_x + 0.5) * out_w / win_w;
+    const double oy = (window_y + 0.5) * out_h / win_h;
+    const auto p = window_to_panel(r, pw, ph, ox, oy);
+    if (!p)
+        return std::nullopt;
+    return host_.panel().gauge_at(p->x, p->y);
+}
+
+void PanelWindow::press(int window_x, int window_y)
+{
+    if (const auto hit = gauge_under(window_x, window_y)) {
+        host_.press(*hit->gauge, hit->x, hit->y);
+        held_ = true;
+    }
+}
+
+void PanelWindow::update_cursor(int window_x, int window_y)
+{
+    const auto hit = gauge_under(window_x, window_y);
+    const bool hand = hit && hit->gauge->installed && cursor_is_hand(host_.cursor_at(*hit->gauge, hit->x, hit->y));
+    if (hand != hand_shown_ && arrow_ != nullptr && hand_ != nullptr) {
+        SDL_SetCursor(hand ? hand_ : arrow_);
+        hand_shown_ = hand;
+    }
+}
+
+void PanelWindow::handle(const SDL_Event &event)
+{
+    switch (event.type) {
+    case SDL_QUIT:
+        quit_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            quit_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // The button's release may never reach this window now.
+            if (held_) {
+                host_.release();
+                held_ = false;
+            }
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            needs_redraw_ = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat != 0)
+            break;
+        if (event.key.keysym.sym == SDLK_ESCAPE)
+            quit_ = true;
+        else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_s)
+            save_picture();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && !held_)
+            press(event.button.x, event.button.y);
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && held_) {
+            host_.release();
+            held_ = false;
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        update_cursor(event.motion.x, event.motion.y);
+        break;
+    default:
+        break;
+    }
+}
+
+bool PanelWindow::handle_events()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        handle(event);
+    if (stop_signal != 0)
+        quit_ = true;
+    if (needs_redraw_ && !quit_)
+        present();
+    return !quit_;
+}
+
+bool PanelWindow::wait_until(Clock::time_point deadline)
+{
+    while (handle_events()) {
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return true;
+        // Sleeps until input comes or the time is up; a signal ends the
+        // wait early too.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, 1000))) != 0)
+            handle(event);
+    }
+    return false;
+}
+
+std::string PanelWindow::save_picture()
+{
+    const std::string path = picture_folder_ + "/" + timestamped_name();
+    std::string error;
+    if (!write_png(host_.panel().compose(), path, error)) {
+        std::cerr << "panelhost: cannot save picture '" << path << "': " << error << '\n';
+        return "";
+    }
+    std::cout << "saved " << path << std::endl;
+    return path;
+}
+
+} // namespace panelhost

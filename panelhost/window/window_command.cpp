@@ -1,0 +1,54 @@
+#include "window_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "panel_layout.h"
+
+namespace panelhost {
+
+CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
+{
+    CLI::App *window = app.add_subcommand("window", "Show the panel in a window (F12 or S saves a picture, "
+                                                    "Esc quits)");
+    window->add_option("--panel", options.panel_file, "Panel layout file (default: the glider panel)");
+    window->add_option("--script", options.window.script_file,
+                       "Script to run in the window first, paced to real time");
+    window->add_flag("--exit-after-script", options.window.exit_after_script,
+                     "End when the script ends instead of staying open");
+    add_live_options(*window, options.live, true);
+    return window;
+}
+
+int run_window_command(const WindowCommandOptions &options, const std::string &module_dir)
+{
+    const std::string layout_file = options.panel_file.empty() ? default_layout_path() : options.panel_file;
+    PanelLayout layout;
+    try {
+        layout = read_panel_layout(layout_file);
+    } catch (const LayoutError &e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    }
+    Host host(module_dir);
+    try {
+        host.load_layout(layout);
+    } catch (const ModuleError &e) {
+        std::cerr << layout_file << ": cannot load a module: " << e.what() << '\n';
+        return 2;
+    } catch (const LayoutError &e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    }
+    ScriptRunner runner(host, std::cout);
+    try {
+        LiveSession live(runner, options.live, std::cerr, true);
+        return run_window(host, runner, options.window);
+    } catch (const FeedError &e) {
+        std::cerr << "panelhost window: " << e.what() << '\n';
+        return 2;
+    }
+}
+
+} // namespace panelhost

@@ -1,0 +1,29 @@
+// window_command.h - `panelhost window`: the panel of a layout in a window,
+// optionally running a script in it first.
+#pragma once
+
+#include <string>
+
+#include "live_session.h"
+#include "run_window.h"
+
+namespace CLI {
+class App;
+}
+
+namespace panelhost {
+
+struct WindowCommandOptions {
+    std::string panel_file; // "" for the default glider layout
+    WindowOptions window;
+    LiveOptions live; // --fgfs, --nmea, --audio-vario (on by default here)
+};
+
+// Adds the `window` subcommand and its options to `app`.
+CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options);
+
+// Loads the layout's gauges from `module_dir` and runs the window; returns
+// the exit status (2 after a message for a faulty layout or module).
+int run_window_command(const WindowCommandOptions &options, const std::string &module_dir);
+
+} // namespace panelhost

@@ -1,0 +1,236 @@
+// The real `panelhost window` under a real X server (Xvfb): found by its
+// process id, clicked with the real pointer through xdotool, read back
+// from the server through xwd and compared with the host's own picture of
+// the same frame.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "image.h"
+#include "panel_layout.h"
+#include "temp_folder.h"
+#include "x_session.h"
+
+namespace windowtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The navigator's ON button, in its own background picture's pixels (the
+// middle of its mouse rectangle), and that picture's size.
+constexpr int kOnButtonX = 105, kOnButtonY = 30;
+constexpr int kNavigatorSize = 315;
+
+std::string first_line(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+// Lines "saved PATH" the host printed for the picture key.
+std::vector<std::string> saved_pictures(const std::string &out)
+{
+    std::vector<std::string> paths;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("saved "))
+            paths.push_back(line.substr(6));
+    return paths;
+}
+
+class WindowUnderX : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::copy_file(PANEL_EXAMPLE_WAYPOINTS, work.path() / "ROUTICA.dat");
+        layout = panelhost::read_panel_layout(panelhost::default_layout_path());
+        for (const auto &g : layout.gauges)
+            if (g.module == "routica_nav")
+                navigator = g;
+        ASSERT_EQ(navigator.module, "routica_nav") << "the default layout places no navigator";
+    }
+
+    // Starts `panelhost window ARGS` and waits for its window to show.
+    void start(const std::vector<std::string> &args = {})
+    {
+        std::vector<std::string> argv{PANELHOST_BINARY, "window"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        host = std::make_unique<ChildProcess>(argv, x.environment(), work.path(), "panelhost");
+        window = first_line(x.run("xdotool search --sync --onlyvisible --pid " + std::to_string(host->pid())));
+        ASSERT_FALSE(window.empty());
+    }
+
+    // The navigator's ON button on the panel, at 1:1.
+    int on_x() const { return navigator.x + static_cast<int>(kOnButtonX * navigator.scale); }
+    int on_y() const { return navigator.y + static_cast<int>(kOnButtonY * navigator.scale); }
+
+    bool navigator_powered() const
+    {
+        std::ifstream in(work.path() / "ROUTICA.MAX");
+        std::string line;
+        return std::getline(in, line) && line == "1";
+    }
+
+    void click(int x_in_window, int y_in_window) const
+    {
+        x.run("xdotool mousemove --window " + window + " " + std::to_string(x_in_window) + " " +
+              std::to_string(y_in_window) + " click 1");
+    }
+
+    // Presses the picture key until a saved picture equals what the server
+    // shows (a frame may change between the two reads); returns the
+    // server's picture of that frame, or an empty one.
+    Image matching_frame()
+    {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            const size_t saved_before = saved_pictures(host->out()).size();
+            x.run("xdotool key --window " + window + " s");
+            if (!wait_for([&] { return saved_pictures(host->out()).size() > saved_before; }))
+                break;
+            const Image shown = x.capture(window);
+            const Image drawn = read_png_file((work.path() / saved_pictures(host->out()).back()).string());
+            if (count_differences(shown, drawn) == 0)
+                return shown;
+        }
+        return {};
+    }
+
+    int end_with_escape()
+    {
+        // The window may be gone before xdotool sends the key's release.
+        x.run("xdotool key --window " + window + " Escape || true");
+        return host->wait_for_exit(60s).value_or(-1);
+    }
+
+    testsupport::TempFolder work;
+    XServer x{work.path()};
+    panelhost::PanelLayout layout;
+    panelhost::GaugePlacement navigator;
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+};
+
+TEST_F(WindowUnderX, ClickOnSwitchesTheNavigatorOnAndTheServerShowsTheHostsPicture)
+{
+    start();
+    const Image before = x.capture(window);
+    ASSERT_EQ(before.width, layout.width);
+    ASSERT_EQ(before.height, layout.height);
+
+    click(on_x(), on_y());
+    ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+
+    const Image on = matching_frame();
+    ASSERT_EQ(on.width, layout.width) << "no saved picture matched the window's contents";
+    // The navigator's screen lit up.
+    EXPECT_GT(count_differences(before, on, navigator.x, navigator.y, kNavigatorSize, kNavigatorSize), 1000);
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
+TEST_F(WindowUnderX, ScaledWindowWithBarsStillHitsTheButton)
+{
+    start();
+    // Twice the panel's size plus 100 pixels of height: the picture is
+    // doubled with a 50-pixel bar above and below.
+    const int w = 2 * layout.width, h = 2 * layout.height + 100;
+    // At the screen's top left, so that the server holds all of it.
+    x.run("xdotool windowmove " + window + " 0 0 windowsize " + window + " " + std::to_string(w) + " " +
+          std::to_string(h));
+    ASSERT_TRUE(wait_for([&] { return x.capture(window).width == w; }));
+
+    // Just below the bar: the bar itself is not the panel.
+    click(2 * on_x(), 49);
+    click(2 * on_x() + 1, 50 + 2 * on_y() + 1);
+    ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
+struct EndCase {
+    const char *name;
+    int signal; // 0: the Esc key
+    friend std::ostream &operator<<(std::ostream &out, const EndCase &c) { return out << c.name; }
+};
+
+class WindowEnds : public WindowUnderX, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(WindowEnds, Cleanly)
+{
+    start();
+    click(on_x(), on_y());
+    ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+    int status = -1;
+    if (GetParam().signal == 0) {
+        status = end_with_escape();
+    } else {
+        host->send_signal(GetParam().signal);
+        status = host->wait_for_exit(60s).value_or(-1);
+    }
+    EXPECT_EQ(status, 0) << host->err();
+    EXPECT_EQ(host->err(), "");
+    // The navigator's last frame left its status files whole.
+    EXPECT_TRUE(navigator_powered());
+}
+
+INSTANTIATE_TEST_SUITE_P(By, WindowEnds,
+                         testing::Values(EndCase{"escape", 0}, EndCase{"sigterm", SIGTERM},
+                                         EndCase{"sigint", SIGINT}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
+{
+    std::ofstream(work.path() / "demo.script") << "click routica_nav " << kOnButtonX << ' ' << kOnButtonY << "\n"
+                                               << "frame\nadvance 1500\nframe\nadvance 1500\nframe\n"
+                                               << "picture routica_nav nav.png\n";
+    const auto begin = std::chrono::steady_clock::now();
+    host = std::make_unique<ChildProcess>(
+        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "demo.script", "--exit-after-script"},
+        x.environment(), work.path(), "panelhost");
+    ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 0) << host->err();
+    // Three seconds of panel time take at least three seconds on screen.
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, 3s);
+    EXPECT_TRUE(navigator_powered());
+    EXPECT_TRUE(std::filesystem::exists(work.path() / "nav.png"));
+}
+
+TEST_F(WindowUnderX, ScriptErrorNamesTheLineAndEndsWithStatus2)
+{
+    std::ofstream(work.path() / "bad.script") << "frame\nfly away\n";
+    host = std::make_unique<ChildProcess>(
+        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(),
+        work.path(), "panelhost");
+    ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 2);
+    EXPECT_NE(host->err().find("bad.script:2: unknown command 'fly'"), std::string::npos) << host->err();
+}
+
+struct NoDisplayCase {
+    const char *name;
+    std::vector<std::string> set;
+    const char *message;
+    friend std::ostream &operator<<(std::ostream &out, const NoDisplayCase &c) { return out << c.name; }
+};
+
+class WindowWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(WindowWithoutDisplay, SaysSoAndEndsWithStatus2)
+{
+    testsupport::TempFolder work;
+    ChildProcess host({PANELHOST_BINARY, "window"},
+                      environment_with(GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                      work.path(), "panelhost");
+    ASSERT_EQ(host.wait_for_exit(60s).value_or(-1), 2);
+    EXPECT_NE(host.err().find(GetParam().message), std::string::npos) << host.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowWithoutDisplay,
+    testing::Values(NoDisplayCase{"unset", {}, "no display"},
+                    // A display number no server listens on.
+                    NoDisplayCase{"unreachable", {"DISPLAY=:65000"}, "cannot open the X display ':65000'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace windowtest
