@@ -16,6 +16,43 @@ void Framebuffer::reset(int w, int h, uint32_t fill)
     pixels.assign(static_cast<size_t>(w) * h, fill);
 }
 
+namespace {
+
+// Where libpng's bytes go: the file, and the system's reason when a write
+// fails (a full disk), so that the message names it and libpng prints
+// nothing of its own.
+struct PngSink {
+    FILE *file;
+    int write_errno = 0;
+};
+
+void png_sink_write(png_structp png, png_bytep data, png_size_t length)
+{
+    auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, sink->file) != length) {
+        sink->write_errno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+void png_sink_flush(png_structp png)
+{
+    auto *sink = static_cast<PngSink *>(png_get_io_ptr(png));
+    if (std::fflush(sink->file) != 0) {
+        sink->write_errno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+[[noreturn]] void png_silent_error(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void png_silent_warning(png_structp, png_const_charp) {}
+
+} // namespace
+
 bool write_png(const Framebuffer &fb, const std::string &path, std::string &error)
 {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
@@ -23,7 +60,8 @@ bool write_png(const Framebuffer &fb, const std::string &path, std::string &erro
         error = std::string("cannot open for writing: ") + std::strerror(errno);
         return false;
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_silent_error, png_silent_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
@@ -31,12 +69,14 @@ bool write_png(const Framebuffer &fb, const std::string &path, std::string &erro
         return false;
     }
     std::vector<uint8_t> row(static_cast<size_t>(fb.width) * 3);
+    PngSink sink{file.get()};
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "write failed";
+        error = sink.write_errno != 0 ? std::string("write failed: ") + std::strerror(sink.write_errno)
+                                      : std::string("write failed");
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &sink, png_sink_write, png_sink_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
