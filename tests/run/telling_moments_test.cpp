@@ -24,6 +24,11 @@ struct Case {
     std::vector<std::string> pictures; // "T reason"
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 std::vector<std::string> observe_all(const std::vector<Screen> &frames)
 {
     TellingMoments moments;
