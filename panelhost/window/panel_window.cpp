@@ -76,8 +76,11 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     // A click that brings the window into focus still presses the button
     // under it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw WindowError(sdl_error("cannot open the " + display));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const std::string error = sdl_error("cannot open the " + display);
+        SDL_Quit();
+        throw WindowError(error);
+    }
 
     const int width = std::max(1, host_.panel().width());
     const int height = std::max(1, host_.panel().height());
@@ -92,7 +95,7 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         const std::string error = sdl_error("cannot open the window");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         throw WindowError(error);
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -153,7 +156,7 @@ void PanelWindow::close()
     texture_ = nullptr;
     renderer_ = nullptr;
     if (window_ != nullptr)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     window_ = nullptr;
     if (signals_taken_) {
         sigaction(SIGINT, &old_int_, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,6 +43,18 @@ std::vector<std::string> saved_pictures(const std::string &out)
     return paths;
 }
 
+// Under the sanitizers, the window's process runs without the leak check:
+// SDL 2.26 leaves libdbus's cached bus connection behind (it never calls
+// dbus_shutdown), and the frame-pointer unwinder cannot walk libdbus to
+// tell those blocks apart from ours. Address and undefined-behaviour
+// checks stay on; the host's own leaks are checked by the script tests.
+std::vector<std::string> sanitizer_settings()
+{
+    const char *now = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (now != nullptr && *now != '\0' ? std::string(now) + ":" : "") +
+            "detect_leaks=0"};
+}
+
 class WindowUnderX : public testing::Test {
 protected:
     void SetUp() override
@@ -59,7 +72,7 @@ protected:
     {
         std::vector<std::string> argv{PANELHOST_BINARY, "window"};
         argv.insert(argv.end(), args.begin(), args.end());
-        host = std::make_unique<ChildProcess>(argv, x.environment(), work.path(), "panelhost");
+        host = std::make_unique<ChildProcess>(argv, x.environment(sanitizer_settings()), work.path(), "panelhost");
         window = first_line(x.run("xdotool search --sync --onlyvisible --pid " + std::to_string(host->pid())));
         ASSERT_FALSE(window.empty());
     }
@@ -188,7 +201,7 @@ TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
     const auto begin = std::chrono::steady_clock::now();
     host = std::make_unique<ChildProcess>(
         std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "demo.script", "--exit-after-script"},
-        x.environment(), work.path(), "panelhost");
+        x.environment(sanitizer_settings()), work.path(), "panelhost");
     ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 0) << host->err();
     // Three seconds of panel time take at least three seconds on screen.
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 3s);
@@ -200,7 +213,7 @@ TEST_F(WindowUnderX, ScriptErrorNamesTheLineAndEndsWithStatus2)
 {
     std::ofstream(work.path() / "bad.script") << "frame\nfly away\n";
     host = std::make_unique<ChildProcess>(
-        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(),
+        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(sanitizer_settings()),
         work.path(), "panelhost");
     ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 2);
     EXPECT_NE(host->err().find("bad.script:2: unknown command 'fly'"), std::string::npos) << host->err();
@@ -213,13 +226,21 @@ struct NoDisplayCase {
     friend std::ostream &operator<<(std::ostream &out, const NoDisplayCase &c) { return out << c.name; }
 };
 
+std::vector<std::string> with_sanitizer_settings(std::vector<std::string> set)
+{
+    for (const std::string &s : sanitizer_settings())
+        set.push_back(s);
+    return set;
+}
+
 class WindowWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WindowWithoutDisplay, SaysSoAndEndsWithStatus2)
 {
     testsupport::TempFolder work;
     ChildProcess host({PANELHOST_BINARY, "window"},
-                      environment_with(GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                      environment_with(with_sanitizer_settings(GetParam().set),
+                                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
                       work.path(), "panelhost");
     ASSERT_EQ(host.wait_for_exit(60s).value_or(-1), 2);
     EXPECT_NE(host.err().find(GetParam().message), std::string::npos) << host.err();
