@@ -179,7 +179,14 @@ int main(int argc, char **argv)
     fs::create_directories(folder);
     fs::copy_file(PANEL_SOURCE_DIR "/examples/ROUTICA.dat", folder / "ROUTICA.dat");
     fs::current_path(folder);
-    benchmark::Initialize(&argc, argv);
+    // Each frame and its floor share the machine with whatever else runs:
+    // their repetitions are interleaved so that both see the same
+    // conditions (a flag given on the command line still wins).
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int arg_count = static_cast<int>(args.size());
+    benchmark::Initialize(&arg_count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");

@@ -1,5 +1,7 @@
 #include "bitmap.h"
 
+#include <algorithm>
+
 namespace panelhost {
 
 namespace {
@@ -57,6 +59,20 @@ std::optional<Picture> decode_bmp(const uint8_t *bytes, size_t size, std::string
             picture.pixels[static_cast<size_t>(y) * width + x] = palette[row[x]];
     }
     return picture;
+}
+
+PIXBOX opaque_box(const Picture &picture)
+{
+    int x0 = picture.width, y0 = picture.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (Picture::opaque(picture.at(x, y))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0)
+        return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 } // namespace panelhost

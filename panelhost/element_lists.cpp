@@ -58,8 +58,11 @@ void Host::load_pictures(ELEMENT_HEADER *e, PANEL_ELEMENT_STATE &state, const Lo
     }
     if (!state.pictures.empty())
         e->picture_size = {state.pictures[0].width, state.pictures[0].height};
-    for (const Picture &p : state.pictures)
-        state.images.push_back(p.width > 0 ? pixman_view(p) : PixmanImage());
+    for (const Picture &p : state.pictures) {
+        const PIXBOX box = opaque_box(p);
+        state.opaque.push_back(box);
+        state.images.push_back(box.width > 0 ? pixman_view(p, box) : PixmanImage());
+    }
 }
 
 void Host::element_list_query(ELEMENT_HEADER *)

@@ -28,9 +28,12 @@ struct ElementLook {
 struct PANEL_ELEMENT_STATE {
     // Needles, sliders, sprites and static images: one picture; icons: one
     // per picture number. A picture the module lacks stays empty. `images`
-    // are pixman views of the same pixels, made once at install.
+    // are pixman views, made once at install, of each picture's opaque
+    // part: the box `opaque` (a needle's picture is mostly transparent, and
+    // turning it costs by the pixel).
     std::vector<panelhost::Picture> pictures;
     std::vector<panelhost::PixmanImage> images;
+    std::vector<PIXBOX> opaque;
     // What the last update produced: the slots' values in slot order, the
     // needle's shown direction (degrees clockwise from 12 o'clock, turned
     // towards the value's direction at most the needle's largest turn per

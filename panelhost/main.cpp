@@ -44,6 +44,9 @@ int run_script(const std::string &file, const std::string &module_dir)
         in = &in_file;
     }
     panelhost::Host host(module_dir);
+    // PANELHOST_DRAWING_CACHES=0 draws every frame from nothing, to check
+    // that the caches do not change a picture.
+    host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
     return runner.run(*in, shown_name, std::cerr);
 }

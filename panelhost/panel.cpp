@@ -109,7 +109,7 @@ const Framebuffer &Panel::compose()
     }
     const PixmanImage panel = pixman_view(fb);
     const PixmanImage background = solid_colour(background_);
-    const bool everything = composer_->everything;
+    const bool everything = composer_->everything || !caching_;
     if (everything)
         pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);

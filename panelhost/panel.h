@@ -31,6 +31,8 @@ public:
     // The whole panel as laid out, from each gauge's last drawing;
     // recomposes only what changed since the last call.
     const Framebuffer &compose();
+    // Off: every compose() composes the whole panel anew (for tests).
+    void set_caching(bool on) { caching_ = on; }
 
     struct Hit {
         Gauge *gauge;
@@ -58,6 +60,7 @@ private:
 
     int width_ = 0, height_ = 0;
     uint32_t background_ = 0xFF000000u;
+    bool caching_ = true;
     std::vector<GaugePlacement> layout_places_;
     std::vector<Placed> placed_;
     std::unique_ptr<Composer> composer_;

@@ -101,7 +101,11 @@ public:
 
     // Off: every gauge drawing starts from nothing and every glyph is
     // rasterized anew (the pictures must not change; for tests).
-    void set_drawing_caches(bool on) { drawing_caches_ = on; }
+    void set_drawing_caches(bool on)
+    {
+        drawing_caches_ = on;
+        panel_.set_caching(on);
+    }
 
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }

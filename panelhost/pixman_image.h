@@ -8,6 +8,7 @@
 
 #include "bitmap.h"
 #include "framebuffer.h"
+#include "panel_abi.h"
 
 namespace panelhost {
 
@@ -30,6 +31,13 @@ inline PixmanImage pixman_view(const Picture &picture)
 {
     return PixmanImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, picture.width, picture.height,
                                                 const_cast<uint32_t *>(picture.pixels.data()), picture.width * 4));
+}
+
+// The same for the part `box` of the picture (no pixel is copied).
+inline PixmanImage pixman_view(const Picture &picture, const PIXBOX &box)
+{
+    uint32_t *first = const_cast<uint32_t *>(picture.pixels.data()) + static_cast<size_t>(box.y) * picture.width + box.x;
+    return PixmanImage(pixman_image_create_bits(PIXMAN_a8r8g8b8, box.width, box.height, first, picture.width * 4));
 }
 
 inline PixmanImage solid_colour(uint32_t argb)

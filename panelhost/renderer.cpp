@@ -38,11 +38,12 @@ struct Shape {
     pixman_box32_t box{0, 0, 0, 0};
 };
 
-pixman_box32_t turned_box(const Picture &p, const Turned &t)
+// The gauge pixels a turned picture part of `width` x `height` can touch.
+pixman_box32_t turned_box(int width, int height, const Turned &t)
 {
     const double a = t.clockwise_deg * kPi / 180.0, c = std::cos(a), s = std::sin(a);
     double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-    for (const auto &[px, py] : {std::pair{0, 0}, {p.width, 0}, {0, p.height}, {p.width, p.height}}) {
+    for (const auto &[px, py] : {std::pair{0, 0}, {width, 0}, {0, height}, {width, height}}) {
         const double dx = px - t.pivot_x, dy = py - t.pivot_y;
         const double x = c * dx - s * dy + t.at_x, y = s * dx + c * dy + t.at_y;
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
@@ -52,14 +53,27 @@ pixman_box32_t turned_box(const Picture &p, const Turned &t)
             pixel_coordinate(std::ceil(x1)) + 1, pixel_coordinate(std::ceil(y1)) + 1};
 }
 
-pixman_box32_t plain_box(const Picture &p, int x, int y)
+// Picture n's opaque part placed with the picture's top left at x, y.
+pixman_box32_t plain_box(const PANEL_ELEMENT_STATE &state, size_t n, int x, int y)
 {
-    return {x, y, x + p.width, y + p.height};
+    if (n >= state.opaque.size())
+        return {0, 0, 0, 0};
+    const PIXBOX &o = state.opaque[n];
+    return {x + o.x, y + o.y, x + o.x + o.width, y + o.y + o.height};
 }
 
-const Picture *first_picture(const PANEL_ELEMENT_STATE &state)
+// The first picture's opaque part, or nullptr when it has none.
+const PIXBOX *first_part(const PANEL_ELEMENT_STATE &state)
 {
-    return state.pictures.empty() || state.pictures[0].width == 0 ? nullptr : &state.pictures[0];
+    return state.opaque.empty() || state.opaque[0].width == 0 ? nullptr : &state.opaque[0];
+}
+
+// A turn of the whole picture as a turn of its opaque part.
+Turned of_part(Turned t, const PIXBOX &part)
+{
+    t.pivot_x -= part.x;
+    t.pivot_y -= part.y;
+    return t;
 }
 
 // Needle: the picture points right (3 o'clock) from its pivot; the pivot
@@ -93,37 +107,35 @@ PIXPOINT slider_at(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
 Shape shape_of(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
 {
     Shape s;
-    const Picture *picture = first_picture(state);
+    const PIXBOX *part = first_part(state);
     switch (e->kind) {
     case ELEMENT_KIND_STATIC_IMAGE:
-        if (picture != nullptr)
-            s.box = plain_box(*picture, e->position.x, e->position.y);
+        s.box = plain_box(state, 0, e->position.x, e->position.y);
         break;
     case ELEMENT_KIND_NEEDLE:
-        if (picture != nullptr) {
-            const Turned t = needle_turn(e, state);
+        if (part != nullptr) {
+            const Turned t = of_part(needle_turn(e, state), *part);
             s.look.a = t.clockwise_deg;
-            s.box = turned_box(*picture, t);
+            s.box = turned_box(part->width, part->height, t);
         }
         break;
     case ELEMENT_KIND_SPRITE:
-        if (picture != nullptr) {
-            const Turned t = sprite_turn(e, state);
+        if (part != nullptr) {
+            const Turned t = of_part(sprite_turn(e, state), *part);
             s.look = {t.at_x, t.at_y, t.clockwise_deg, 0, {}};
-            s.box = turned_box(*picture, t);
+            s.box = turned_box(part->width, part->height, t);
         }
         break;
-    case ELEMENT_KIND_SLIDER:
-        if (picture != nullptr) {
-            const PIXPOINT at = slider_at(e, state);
-            s.look = {static_cast<double>(at.x), static_cast<double>(at.y), 0, 0, {}};
-            s.box = plain_box(*picture, at.x, at.y);
-        }
+    case ELEMENT_KIND_SLIDER: {
+        const PIXPOINT at = slider_at(e, state);
+        s.look = {static_cast<double>(at.x), static_cast<double>(at.y), 0, 0, {}};
+        s.box = plain_box(state, 0, at.x, at.y);
         break;
+    }
     case ELEMENT_KIND_ICON:
         s.look.picture = state.picture;
-        if (state.picture >= 0 && static_cast<size_t>(state.picture) < state.pictures.size())
-            s.box = plain_box(state.pictures[static_cast<size_t>(state.picture)], e->position.x, e->position.y);
+        if (state.picture >= 0)
+            s.box = plain_box(state, static_cast<size_t>(state.picture), e->position.x, e->position.y);
         break;
     case ELEMENT_KIND_STRING: {
         const auto &str = *reinterpret_cast<const ELEMENT_STRING *>(e);
@@ -187,10 +199,10 @@ void Renderer::draw_element(ELEMENT_HEADER *e, pixman_image_t *dest)
         composite_plain(state.images[static_cast<size_t>(state.picture)].get(), dest, box);
         break;
     case ELEMENT_KIND_NEEDLE:
-        composite_turned(state.images[0].get(), needle_turn(e, state), dest, box);
+        composite_turned(state.images[0].get(), of_part(needle_turn(e, state), state.opaque[0]), dest, box);
         break;
     case ELEMENT_KIND_SPRITE:
-        composite_turned(state.images[0].get(), sprite_turn(e, state), dest, box);
+        composite_turned(state.images[0].get(), of_part(sprite_turn(e, state), state.opaque[0]), dest, box);
         break;
     case ELEMENT_KIND_STRING:
         text_.draw(dest, *reinterpret_cast<const ELEMENT_STRING *>(e), state.text);

@@ -158,3 +158,78 @@ TEST(PanelScript, PanelAndWholePictureCommands)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PanelMouse, PressRepeatsOnlyToRepeatingRectanglesUntilReleased)
+{
+    // The navigator's up arrow repeats while held; its ON button does not.
+    Host host(PANEL_MODULE_DIR);
+    Gauge &nav = host.load("routica_nav");
+    EXPECT_EQ(host.cursor_at(nav, 110, 275), 5); // a hand over the buttons
+    EXPECT_EQ(host.cursor_at(nav, 5, 5), 0);
+    EXPECT_EQ(host.press(nav, 5, 5), 0u); // nothing there
+    host.repeat_held();
+    host.release();
+
+    const uint32_t up = host.press(nav, 110, 275);
+    EXPECT_NE(up & MOUSE_REPEAT, 0u);
+    const uint32_t on = host.mouse(nav, 100, 25, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+    EXPECT_EQ(on, 0u); // a repeat never reaches a rectangle that does not ask for it
+    host.release();
+
+    // Held on ON: the press switches the unit on, repeats do nothing more.
+    host.frame();
+    EXPECT_NE(host.press(nav, 100, 25), 0u);
+    for (int i = 0; i < 5; ++i) {
+        host.repeat_held();
+        host.frame();
+    }
+    host.release();
+    // After the release a repeat goes nowhere, and a killed gauge's
+    // rectangles are no longer held.
+    host.press(nav, 110, 275);
+    host.kill(nav);
+    host.repeat_held(); // must not reach the withdrawn list (the sanitizers watch)
+    host.release();
+    EXPECT_EQ(host.press(nav, 110, 275), 0u);
+}
+
+TEST(PanelCompose, ScaledGaugeAndOnlyChangedPartsRecomposed)
+{
+    Host host(PANEL_MODULE_DIR);
+    host.load_layout(parse_panel_layout("panel 200 100 0 0 255\ngauge tavo6 10 20 2\n", "p"));
+    host.frame();
+    Gauge &g = *host.find("tavo6");
+    const Framebuffer first = host.panel().compose();
+    // A scale of 2 turns each gauge pixel into a 2 x 2 block (smoothly
+    // filtered; inside a flat area the block is the pixel's colour).
+    int flat = 0, matched = 0;
+    for (int y = 1; y < g.drawn.height - 1; ++y)
+        for (int x = 1; x < g.drawn.width - 1; ++x) {
+            const uint32_t c = g.drawn.at(x, y);
+            bool same = c >> 24 == 0xFF;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    same = same && g.drawn.at(x + dx, y + dy) == c;
+            if (!same)
+                continue;
+            ++flat;
+            matched += first.at(10 + 2 * x, 20 + 2 * y) == c && first.at(10 + 2 * x + 1, 20 + 2 * y + 1) == c;
+        }
+    EXPECT_GT(flat, 50);
+    EXPECT_EQ(matched, flat);
+    EXPECT_EQ(first.at(5, 5), 0xFF0000FFu);
+    EXPECT_EQ(first.at(10 + 96, 20), 0xFF0000FFu); // right of the scaled gauge
+    // Switched, the flashlight's picture changes; the recomposed panel
+    // equals a panel composed afresh.
+    host.press(g, 10, 10);
+    host.release();
+    host.frame();
+    const Framebuffer changed = host.panel().compose();
+    EXPECT_NE(changed.pixels, first.pixels);
+    host.panel().set_caching(false);
+    EXPECT_EQ(host.panel().compose().pixels, changed.pixels);
+}
+
+} // namespace

@@ -5,34 +5,49 @@ namespace painter {
 
 namespace {
 
-constexpr Rgb kHousing{96, 92, 84};
-constexpr Rgb kHousingRim{150, 146, 138};
-constexpr Rgb kLamp{60, 58, 56};
-constexpr Rgb kLens{255, 240, 170};
+constexpr Point kCentre{24, 11};
 
-Canvas housing()
+void housing(Painting &p)
 {
-    Canvas c(48, 22);
-    c.disc(24, 11, 10.5, kHousingRim);
-    c.disc(24, 11, 8.5, kHousing);
-    return c;
+    p.sphere(kCentre, 10.5, {18, 3}, {226, 222, 212}, {74, 70, 64});
+    p.sphere(kCentre, 8, {28, 15}, {112, 108, 100}, {46, 44, 40});
 }
 
-// The lamp body across the housing, its lit lens at the end it points to.
-Canvas lamp(bool right)
+// The lamp body from the housing's middle down to the side it points to,
+// its lens lit at the end.
+void lamp(Painting &p, bool right)
 {
-    Canvas c = housing();
-    const double tip_x = right ? 42 : 6;
-    c.line(24, 8, tip_x, 16, 7, kLamp);
-    c.disc(tip_x, 16, 4, kLens);
-    return c;
+    const Point tip{right ? 41.0 : 7.0, 16};
+    p.line({kCentre.x, 9}, tip, 7, {34, 33, 31}, true);
+    p.line({kCentre.x, 8}, {tip.x, tip.y - 1}, 2.5, {128, 124, 116}, true);
+    p.disc(tip, 4.5, {210, 170, 60});
+    p.shaded_disc(tip, 3.5, {255, 252, 226}, {255, 224, 120});
+}
+
+Picture housing_picture()
+{
+    Painting p(48, 22);
+    housing(p);
+    return finish(0x2000, p);
+}
+
+Picture lamp_picture(int id, bool right)
+{
+    Painting p(48, 22);
+    housing(p);
+    lamp(p, right);
+    return finish(id, p);
 }
 
 } // namespace
 
 std::vector<Picture> flashlight_pictures()
 {
-    return {{0x2000, housing()}, {0x1000, lamp(false)}, {0x1001, lamp(true)}};
+    std::vector<Picture> out;
+    out.push_back(housing_picture());
+    out.push_back(lamp_picture(0x1000, false));
+    out.push_back(lamp_picture(0x1001, true));
+    return out;
 }
 
 } // namespace painter

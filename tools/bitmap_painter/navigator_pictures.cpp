@@ -5,86 +5,131 @@ namespace painter {
 
 namespace {
 
-constexpr Rgb kBezel{58, 60, 64};
-constexpr Rgb kBezelEdge{92, 94, 98};
-constexpr Rgb kScreen{165, 165, 165};
-constexpr Rgb kIconGrey{162, 162, 162};
-constexpr Rgb kMark{1, 1, 1};
-constexpr Rgb kButton{24, 24, 26};
-constexpr Rgb kLabel{220, 220, 220};
+constexpr Rgb kScreen{165, 165, 165};   // the screen window; the text fields' background
+constexpr Rgb kIconGrey{162, 162, 162}; // the icons' background
+constexpr Rgb kMark{16, 16, 16};        // the icons' marks, as dark as the screen's text
+constexpr Rgb kLettering{226, 226, 226};
+constexpr double kPi = 3.14159265358979323846;
 
-Canvas front()
+void rounded_rect_path(cairo_t *cr, double x, double y, double w, double h, double r)
 {
-    Canvas c(315, 315);
-    c.rect(4, 4, 307, 307, kBezelEdge);
-    c.rect(8, 8, 299, 299, kBezel);
-    c.rect(32, 79, 250, 158, kScreen);
-    // ON and GO buttons with their lettering, logo and label between them.
-    c.disc(108, 31, 15, kButton);
-    c.disc(205, 31, 15, kButton);
-    c.text(68, 24, "ON", 2, kLabel);
-    c.text(225, 24, "GO", 2, kLabel);
-    c.disc(157, 28, 12, kLabel);
-    c.disc(157, 28, 8, kBezel);
-    c.text(134, 52, "ROUTICA", 1, kLabel);
+    cairo_new_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr);
+}
+
+// A rounded box filled from `top` colour at its top to `bottom` at its foot.
+void rounded_box(Painting &p, double x, double y, double w, double h, double r, Rgb top, Rgb bottom)
+{
+    cairo_t *cr = p.cr();
+    rounded_rect_path(cr, x, y, w, h, r);
+    cairo_pattern_t *g = cairo_pattern_create_linear(0, y, 0, y + h);
+    cairo_pattern_add_color_stop_rgb(g, 0, top.r / 255.0, top.g / 255.0, top.b / 255.0);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r / 255.0, bottom.g / 255.0, bottom.b / 255.0);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+}
+
+// A round push button: a light rim and a dark cap, lit from above.
+void button(Painting &p, Point c)
+{
+    p.disc(c, 16.5, {112, 114, 120});
+    p.sphere(c, 15, {c.x - 4, c.y - 6}, {62, 62, 68}, {14, 14, 16});
+}
+
+Picture front()
+{
+    Painting p(315, 315);
+    std::vector<Label> labels;
+    rounded_box(p, 3, 3, 309, 309, 16, {96, 98, 104}, {40, 42, 46});
+    rounded_box(p, 7, 7, 301, 301, 13, {66, 68, 73}, {50, 52, 56});
+    // The screen sits in a dark recess.
+    rounded_box(p, 25, 72, 264, 172, 6, {20, 20, 22}, {34, 34, 37});
+    p.rect(32, 79, 250, 158, kScreen);
+
+    // ON and GO with their lettering outside; the logo and the product
+    // label between them.
+    button(p, {108, 31});
+    button(p, {205, 31});
+    labels.push_back(p.text("ON", {74, 31}, 17, kLettering));
+    labels.push_back(p.text("GO", {240, 31}, 17, kLettering));
+    p.ring({156.5, 25}, 8.5, 11.5, kLettering);
+    p.polygon({{156.5, 15.5}, {161.5, 29}, {156.5, 26}, {151.5, 29}}, kLettering);
+    labels.push_back(p.text("ROUTICA", {156.5, 50}, 11, kLettering));
+
     // The four arrow buttons along the bottom and their marks.
-    const int centres[] = {38, 119, 194, 274};
-    for (int x : centres)
-        c.disc(x, 284, 15, kButton);
-    c.triangle(30, 258, 46, 252, 46, 264, kLabel);   // left, above the first
-    c.triangle(90, 276, 98, 290, 82, 290, kLabel);   // up, left of the second
-    c.triangle(214, 278, 230, 278, 222, 292, kLabel); // down, right of the third
-    c.triangle(282, 258, 266, 252, 266, 264, kLabel); // right, above the fourth
-    return c;
+    for (double x : {38.0, 119.0, 194.0, 274.0})
+        button(p, {x, 284});
+    p.polygon({{31, 256}, {45, 249}, {45, 263}}, kLettering);   // left, above the first
+    p.polygon({{92, 277}, {99, 290}, {85, 290}}, kLettering);   // up, left of the second
+    p.polygon({{214, 278}, {228, 278}, {221, 291}}, kLettering); // down, right of the third
+    p.polygon({{281, 256}, {267, 249}, {267, 263}}, kLettering); // right, above the fourth
+    return finish(0x1000, p, labels);
 }
 
-Canvas icon_blank(int w, int h)
+Picture blank_icon(int id, int w, int h)
 {
-    Canvas c(w, h);
-    c.fill(kIconGrey);
-    return c;
+    Painting p(w, h);
+    p.fill(kIconGrey);
+    return finish(id, p);
 }
 
-// Course arrow picture n (0 empty, 5 bar alone, 1..4 chevrons left, 6..9
-// chevrons right).
-Canvas arrow(int n)
+// Course arrow picture n: 0 empty, 5 the centre bar alone, 1 to 4 the bar
+// with 4 to 1 chevrons pointing left, 6 to 9 with 1 to 4 pointing right.
+// The outermost chevron is the largest.
+Picture arrow(int n)
 {
-    Canvas c = icon_blank(157, 17);
-    if (n == 0)
-        return c;
-    c.rect(76, 1, 5, 15, kMark);
-    const int chevrons = n < 5 ? 5 - n : n - 5;
-    const int side = n < 5 ? -1 : 1;
-    for (int k = 0; k < chevrons; ++k) {
-        const double size = 4.0 + k; // the outermost is the largest
-        const double tip = 78 + side * (12 + 14 * k);
-        const double back = tip - side * (size + 3);
-        c.line(back, 8.5 - size, tip, 8.5, 2.5, kMark);
-        c.line(tip, 8.5, back, 8.5 + size, 2.5, kMark);
+    Painting p(157, 17);
+    p.fill(kIconGrey);
+    if (n > 0) {
+        p.rect(76, 1, 5, 15, kMark);
+        const int chevrons = n < 5 ? 5 - n : n - 5;
+        const double side = n < 5 ? -1 : 1;
+        cairo_t *cr = p.cr();
+        for (int k = 0; k < chevrons; ++k) {
+            const double size = 4.0 + k;
+            const double tip = 78.5 + side * (14 + 17 * k);
+            const double back = tip - side * (size + 2);
+            cairo_new_path(cr);
+            cairo_move_to(cr, back, 8.5 - size);
+            cairo_line_to(cr, tip, 8.5);
+            cairo_line_to(cr, back, 8.5 + size);
+            cairo_set_line_width(cr, 2.6);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+            cairo_set_source_rgb(cr, kMark.r / 255.0, kMark.g / 255.0, kMark.b / 255.0);
+            cairo_stroke(cr);
+        }
     }
-    return c;
+    return finish(0x2000 + 3 * n, p);
 }
 
-Canvas satellites()
+// Eight satellites, a square body with four corner panels each, in two
+// rows of four.
+Picture satellites()
 {
-    Canvas c = icon_blank(49, 27);
+    Painting p(49, 27);
+    p.fill(kIconGrey);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col) {
-            const int x = 3 + col * 12, y = 3 + row * 12;
-            c.rect(x + 2, y + 2, 4, 4, kMark);
-            c.rect(x, y, 2, 2, kMark);
-            c.rect(x + 6, y, 2, 2, kMark);
-            c.rect(x, y + 6, 2, 2, kMark);
-            c.rect(x + 6, y + 6, 2, 2, kMark);
+            const double x = 2 + col * 12, y = 2 + row * 13;
+            p.rect(x + 3, y + 3, 4, 4, kMark);
+            for (double dx : {0.0, 8.0})
+                for (double dy : {0.0, 8.0})
+                    p.rect(x + dx, y + dy, 2, 2, kMark);
         }
-    return c;
+    return finish(0x6003, p);
 }
 
-Canvas labelled(int w, int h, const std::string &text, int scale)
+Picture lettered(int id, int w, int h, const std::string &text, double size)
 {
-    Canvas c = icon_blank(w, h);
-    c.text(2, (h - 7 * scale) / 2, text, scale, kMark);
-    return c;
+    Painting p(w, h);
+    p.fill(kIconGrey);
+    Label l = p.text(text, {w / 2.0, h / 2.0}, size, kMark);
+    return finish(id, p, {l});
 }
 
 } // namespace
@@ -92,18 +137,18 @@ Canvas labelled(int w, int h, const std::string &text, int scale)
 std::vector<Picture> navigator_pictures()
 {
     std::vector<Picture> out;
-    out.push_back({0x1000, front()});
+    out.push_back(front());
     for (int n = 0; n < 10; ++n)
-        out.push_back({0x2000 + 3 * n, arrow(n)});
-    out.push_back({0x3000, icon_blank(25, 17)});
-    out.push_back({0x3003, labelled(25, 17, "Brg", 1)});
-    out.push_back({0x3006, labelled(25, 17, "V", 2)});
-    out.push_back({0x4000, icon_blank(33, 17)});
-    out.push_back({0x4003, labelled(33, 17, "Dist", 1)});
-    out.push_back({0x5000, icon_blank(26, 17)});
-    out.push_back({0x5003, labelled(26, 17, "Trk", 1)});
-    out.push_back({0x6000, icon_blank(49, 27)});
-    out.push_back({0x6003, satellites()});
+        out.push_back(arrow(n));
+    out.push_back(blank_icon(0x3000, 25, 17));
+    out.push_back(lettered(0x3003, 25, 17, "Brg", 11));
+    out.push_back(lettered(0x3006, 25, 17, "V", 16));
+    out.push_back(blank_icon(0x4000, 33, 17));
+    out.push_back(lettered(0x4003, 33, 17, "Dist", 11));
+    out.push_back(blank_icon(0x5000, 26, 17));
+    out.push_back(lettered(0x5003, 26, 17, "Trk", 11));
+    out.push_back(blank_icon(0x6000, 49, 27));
+    out.push_back(satellites());
     return out;
 }
 

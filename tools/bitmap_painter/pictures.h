@@ -1,17 +1,22 @@
-// pictures.h - the bitmaps each gauge module carries, by module name.
+// pictures.h - the bitmaps each gauge module carries, by module name, with
+// the texts each one shows and where they landed.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "palette_picture.h"
 
 namespace painter {
 
 struct Picture {
     int id;
-    Canvas canvas;
+    PalettePicture image;
+    std::vector<Label> labels;
 };
+
+// Reduces a finished painting to the module picture `id`.
+Picture finish(int id, Painting &painting, std::vector<Label> labels = {});
 
 std::vector<Picture> navigator_pictures();
 std::vector<Picture> vario_pictures();
