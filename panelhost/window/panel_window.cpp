@@ -82,16 +82,9 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
         throw WindowError(error);
     }
 
-    const int width = std::max(1, host_.panel().width());
-    const int height = std::max(1, host_.panel().height());
-    // The panel at its own size, or scaled down to the screen's usable
-    // area when it is larger.
-    WindowRect size{0, 0, width, height};
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h))
-        size = fit_panel(width, height, usable.w, usable.h);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               std::max(1, size.width), std::max(1, size.height),
+    sized_for_ = {host_.panel().width(), host_.panel().height()};
+    const PanelPoint size = window_size_for(sized_for_.x, sized_for_.y);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
         const std::string error = sdl_error("cannot open the window");
@@ -102,8 +95,8 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     if (renderer_ == nullptr)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.x,
+                                     size.y);
     if (texture_ == nullptr) {
         const std::string error = sdl_error("cannot draw in the window");
         close();
@@ -131,6 +124,22 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     sigaction(SIGINT, &stop, &old_int_);
     sigaction(SIGTERM, &stop, &old_term_);
     signals_taken_ = true;
+}
+
+PanelPoint PanelWindow::window_size_for(int panel_width, int panel_height) const
+{
+    // Room for gauges a script is still to load.
+    constexpr int kEmptyWidth = 640, kEmptyHeight = 480;
+    if (panel_width <= 0 || panel_height <= 0)
+        return {kEmptyWidth, kEmptyHeight};
+    // The panel at its own size, or scaled down to the screen's usable
+    // area when it is larger.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (panel_width > usable.w || panel_height > usable.h)) {
+        const WindowRect r = fit_panel(panel_width, panel_height, usable.w, usable.h);
+        return {std::max(1, r.width), std::max(1, r.height)};
+    }
+    return {panel_width, panel_height};
 }
 
 PanelWindow::~PanelWindow()
@@ -194,8 +203,16 @@ void PanelWindow::present()
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width <= 0 || panel.height <= 0)
         return;
+    if (panel.width != sized_for_.x || panel.height != sized_for_.y) {
+        // A script loaded gauges or a layout: the window takes the panel's
+        // new size.
+        sized_for_ = {panel.width, panel.height};
+        const PanelPoint size = window_size_for(panel.width, panel.height);
+        SDL_SetWindowSize(window_, size.x, size.y);
+        needs_redraw_ = true;
+    }
     if (shown_.width != panel.width || shown_.height != panel.height) {
-        // The panel grew (a gauge loaded later): a texture of the new size.
+        // A texture of the panel's new size.
         SDL_Texture *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            panel.width, panel.height);
         if (t == nullptr)

@@ -195,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(By, WindowEnds,
 
 TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
 {
-    std::ofstream(work.path() / "demo.script") << "click routica_nav " << kOnButtonX << ' ' << kOnButtonY << "\n"
+    // Without --panel the script loads its own gauges.
+    std::ofstream(work.path() / "demo.script") << "load routica_nav\nclick routica_nav " << kOnButtonX << ' ' << kOnButtonY << "\n"
                                                << "frame\nadvance 1500\nframe\nadvance 1500\nframe\n"
                                                << "picture routica_nav nav.png\n";
     const auto begin = std::chrono::steady_clock::now();
