@@ -127,7 +127,19 @@ TEST(Drawing, IconShowsThePictureOfItsState)
     }
 }
 
-TEST(Drawing, TextCentredInItsBox)
+// The bitmap terminal face the host uses, and the outline face it falls
+// back to.
+class TextInBox : public testing::TestWithParam<const char *> {
+protected:
+    void SetUp() override { setenv("PANELHOST_FONT", GetParam(), 1); }
+    void TearDown() override { unsetenv("PANELHOST_FONT"); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextInBox,
+                         testing::Values("/usr/share/fonts/opentype/terminus/terminus-bold.otb",
+                                         "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"));
+
+TEST_P(TextInBox, TextCentredInItsBox)
 {
     Host host(PANEL_MODULE_DIR);
     Gauge &g = host.load("routica_nav");

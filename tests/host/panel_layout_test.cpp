@@ -100,6 +100,21 @@ TEST(PanelLayout, GaugesThatDoNotFitAreFaultsOfTheirLine)
     }
 }
 
+TEST(PanelLayout, DefaultGliderPanelHoldsAllFiveGauges)
+{
+    EXPECT_EQ(std::filesystem::path(default_layout_path()),
+              std::filesystem::path(PANEL_SOURCE_DIR) / "examples" / "glider.panel");
+    Host host(PANEL_MODULE_DIR);
+    host.load_layout(read_panel_layout(default_layout_path())); // no gauge off the panel or overlapping
+    ASSERT_EQ(host.gauges().size(), 5u);
+    for (const Panel::Placed &p : host.panel().placed()) {
+        ASSERT_GT(p.size.width, 0) << p.gauge->name();
+        const auto hit = host.panel().gauge_at(p.x + p.size.width / 2, p.y + p.size.height / 2);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->gauge, p.gauge);
+    }
+}
+
 TEST(Panel, PlainLoadsGoSideBySideAndLayoutGaugesWhereTheySay)
 {
     Host host(PANEL_MODULE_DIR);
@@ -198,9 +213,9 @@ TEST(PanelMouse, PressRepeatsOnlyToRepeatingRectanglesUntilReleased)
 TEST(PanelCompose, ScaledGaugeAndOnlyChangedPartsRecomposed)
 {
     Host host(PANEL_MODULE_DIR);
-    host.load_layout(parse_panel_layout("panel 200 100 0 0 255\ngauge tavo6 10 20 2\n", "p"));
+    host.load_layout(parse_panel_layout("panel 600 600 0 0 255\ngauge w27_turn 10 20 2\n", "p"));
     host.frame();
-    Gauge &g = *host.find("tavo6");
+    Gauge &g = *host.find("w27_turn");
     const Framebuffer first = host.panel().compose();
     // A scale of 2 turns each gauge pixel into a 2 x 2 block (smoothly
     // filtered; inside a flat area the block is the pixel's colour).
@@ -220,11 +235,10 @@ TEST(PanelCompose, ScaledGaugeAndOnlyChangedPartsRecomposed)
     EXPECT_GT(flat, 50);
     EXPECT_EQ(matched, flat);
     EXPECT_EQ(first.at(5, 5), 0xFF0000FFu);
-    EXPECT_EQ(first.at(10 + 96, 20), 0xFF0000FFu); // right of the scaled gauge
-    // Switched, the flashlight's picture changes; the recomposed panel
-    // equals a panel composed afresh.
-    host.press(g, 10, 10);
-    host.release();
+    EXPECT_EQ(first.at(10 + 510, 20), 0xFF0000FFu); // right of the scaled gauge
+    // The slip ball moves; the recomposed panel equals a panel composed
+    // afresh.
+    host.variables().set(69, 60);
     host.frame();
     const Framebuffer changed = host.panel().compose();
     EXPECT_NE(changed.pixels, first.pixels);
