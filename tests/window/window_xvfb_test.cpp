@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "image.h"
 #include "panel_layout.h"
@@ -21,9 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The navigator's ON button, in its own background picture's pixels (the
-// middle of its mouse rectangle), and that picture's size.
+// The middles of the navigator's buttons, in its own background picture's
+// pixels (its mouse rectangles), and that picture's size.
 constexpr int kOnButtonX = 105, kOnButtonY = 30;
+constexpr int kGoButtonX = 205, kGoButtonY = 31;
+constexpr int kRightButtonX = 274, kDownButtonX = 194, kArrowButtonY = 284;
 constexpr int kNavigatorSize = 315;
 
 std::string first_line(const std::string &text)
@@ -77,9 +80,21 @@ protected:
         ASSERT_FALSE(window.empty());
     }
 
-    // The navigator's ON button on the panel, at 1:1.
-    int on_x() const { return navigator.x + static_cast<int>(kOnButtonX * navigator.scale); }
-    int on_y() const { return navigator.y + static_cast<int>(kOnButtonY * navigator.scale); }
+    // A point of the navigator's picture on the panel, at 1:1.
+    int nav_x(int x) const { return navigator.x + static_cast<int>(x * navigator.scale); }
+    int nav_y(int y) const { return navigator.y + static_cast<int>(y * navigator.scale); }
+    int on_x() const { return nav_x(kOnButtonX); }
+    int on_y() const { return nav_y(kOnButtonY); }
+
+    // The target's name in the navigator's status file (its fourth line).
+    std::string target_name() const
+    {
+        std::ifstream in(work.path() / "ROUTICA.TGT");
+        std::string line;
+        for (int i = 0; i < 4 && std::getline(in, line);)
+            ++i;
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
 
     bool navigator_powered() const
     {
@@ -115,7 +130,7 @@ protected:
     int end_with_escape()
     {
         // The window may be gone before xdotool sends the key's release.
-        x.run("xdotool key --window " + window + " Escape || true");
+        x.run("xdotool key --window " + window + " Escape 2>/dev/null || true");
         return host->wait_for_exit(60s).value_or(-1);
     }
 
@@ -159,6 +174,28 @@ TEST_F(WindowUnderX, ScaledWindowWithBarsStillHitsTheButton)
     click(2 * on_x(), 49);
     click(2 * on_x() + 1, 50 + 2 * on_y() + 1);
     ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
+TEST_F(WindowUnderX, HeldArrowRepeatsEveryFrame)
+{
+    // Near 50:53N 6:15E the list by distance holds Kirchberg, Hohenfeld,
+    // Steinbruch: one press of Down selects Hohenfeld, held it runs on to
+    // the end of the list.
+    std::ofstream(work.path() / "position.script") << "var 71 5654693.1\nvar 72 4886718345667\nframe\n";
+    start({"--panel", panelhost::default_layout_path(), "--script", "position.script"});
+    click(on_x(), on_y());
+    ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+    for (int page = 20; page < 24; ++page)
+        click(nav_x(kRightButtonX), nav_y(kArrowButtonY));
+
+    x.run("xdotool mousemove --window " + window + " " + std::to_string(nav_x(kDownButtonX)) + " " +
+          std::to_string(nav_y(kArrowButtonY)) + " mousedown 1");
+    // Held long enough for several frames even on a slow, sanitized build.
+    std::this_thread::sleep_for(2s);
+    x.run("xdotool mouseup 1");
+    click(nav_x(kGoButtonX), nav_y(kGoButtonY));
+    EXPECT_TRUE(wait_for([&] { return target_name() == "Steinbruch"; })) << target_name();
     EXPECT_EQ(end_with_escape(), 0) << host->err();
 }
 
