@@ -291,5 +291,38 @@ INSTANTIATE_TEST_SUITE_P(
                     NoDisplayCase{"unreachable", {"DISPLAY=:65000"}, "cannot open the X display ':65000'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
+struct BadInputCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *message;
+    friend std::ostream &operator<<(std::ostream &out, const BadInputCase &c) { return out << c.name; }
+};
+
+class WindowBadInput : public testing::TestWithParam<BadInputCase> {};
+
+// Faults in what the user names are reported before any window opens.
+TEST_P(WindowBadInput, NamesTheFileAndEndsWithStatus2)
+{
+    testsupport::TempFolder work;
+    std::ofstream(work.path() / "bad.panel") << "panel 400 300\ngauge routica_nav 0 0\nwindow 1\n";
+    ChildProcess host(
+        [&] {
+            std::vector<std::string> argv{PANELHOST_BINARY, "window"};
+            argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+            return argv;
+        }(),
+        environment_with(with_sanitizer_settings({}), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+        work.path(), "panelhost");
+    ASSERT_EQ(host.wait_for_exit(60s).value_or(-1), 2);
+    EXPECT_NE(host.err().find(GetParam().message), std::string::npos) << host.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowBadInput,
+    testing::Values(BadInputCase{"faulty_layout", {"--panel", "bad.panel"}, "bad.panel:3:"},
+                    BadInputCase{"missing_layout", {"--panel", "none.panel"}, "none.panel"},
+                    BadInputCase{"missing_script", {"--script", "none.script"}, "cannot open script 'none.script'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace windowtest
