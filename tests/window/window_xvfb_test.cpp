@@ -199,6 +199,28 @@ TEST_F(WindowUnderX, HeldArrowRepeatsEveryFrame)
     EXPECT_EQ(end_with_escape(), 0) << host->err();
 }
 
+TEST_F(WindowUnderX, PointerIsAHandOverButtonsOnly)
+{
+    start();
+    // The pointer's shape once the window has handled the move: the
+    // picture key pressed after it is answered only after the move.
+    auto shape_at = [&](int px, int py) {
+        x.run("xdotool mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py));
+        const size_t saved = saved_pictures(host->out()).size();
+        x.run("xdotool key --window " + window + " s");
+        EXPECT_TRUE(wait_for([&] { return saved_pictures(host->out()).size() > saved; }));
+        return x.cursor_image();
+    };
+    // The panel's top left corner holds no gauge.
+    const auto arrow = shape_at(1, 1);
+    const auto hand = shape_at(on_x(), on_y());
+    ASSERT_FALSE(arrow.empty());
+    EXPECT_NE(hand, arrow) << "no hand over the ON button";
+    EXPECT_EQ(shape_at(2, 1), arrow) << "the hand stayed off the button";
+    EXPECT_EQ(shape_at(on_x() + 1, on_y()), hand);
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
 struct EndCase {
     const char *name;
     int signal; // 0: the Esc key
