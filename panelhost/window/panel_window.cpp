@@ -85,7 +85,7 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     sized_for_ = {host_.panel().width(), host_.panel().height()};
     const PanelPoint size = window_size_for(sized_for_.x, sized_for_.y);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string error = sdl_error("cannot open the window");
         SDL_Quit();
@@ -103,6 +103,9 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
         throw WindowError(error);
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    // Shown only now: making the renderer may replace the window with one
+    // that suits it.
+    SDL_ShowWindow(window_);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     if (arrow_ != nullptr)

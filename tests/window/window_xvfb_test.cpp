@@ -76,8 +76,16 @@ protected:
         std::vector<std::string> argv{PANELHOST_BINARY, "window"};
         argv.insert(argv.end(), args.begin(), args.end());
         host = std::make_unique<ChildProcess>(argv, x.environment(sanitizer_settings()), work.path(), "panelhost");
-        window = first_line(x.run("xdotool search --sync --onlyvisible --pid " + std::to_string(host->pid())));
-        ASSERT_FALSE(window.empty());
+        // xdotool fails while no window is there yet.
+        ASSERT_TRUE(wait_for([&] {
+            try {
+                window = first_line(x.run("xdotool search --onlyvisible --pid " + std::to_string(host->pid()) +
+                                          " 2>/dev/null"));
+            } catch (const std::runtime_error &) {
+                window.clear();
+            }
+            return !window.empty();
+        })) << host->err();
     }
 
     // A point of the navigator's picture on the panel, at 1:1.
