@@ -11,6 +11,7 @@
 #include "panel_host.h"
 #include "platform_host.h"
 #include "script_runner.h"
+#include "sources/flight_commands.h"
 #include "window/window_command.h"
 
 namespace {
@@ -30,7 +31,23 @@ int start_platform(const std::string &data_dir, const std::string &settings_file
     return 0;
 }
 
-int run_script(const std::string &file, const std::string &module_dir)
+// A command-line check from a parser that throws std::invalid_argument.
+template <typename Parse>
+CLI::Validator checked_by(Parse parse, const std::string &description)
+{
+    return CLI::Validator(
+        [parse](std::string &text) {
+            try {
+                parse(text);
+                return std::string();
+            } catch (const std::invalid_argument &e) {
+                return std::string(e.what());
+            }
+        },
+        description);
+}
+
+int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -48,6 +65,7 @@ int run_script(const std::string &file, const std::string &module_dir)
     // that the caches do not change a picture.
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
+    panelhost::add_flight_commands(runner, flight, std::cerr);
     return runner.run(*in, shown_name, std::cerr);
 }
 
@@ -69,6 +87,16 @@ int main(int argc, char **argv)
                                                 "host writes into its data folder (environment "
                                                 "PANELHOST_SETTINGS)");
 
+    panelhost::FlightOptions flight;
+    std::string wind, units;
+    app.add_option("--fps", flight.fps, "Panel frames per second of flight time when flying (default 18)")
+        ->check(CLI::Range(1.0, 1000.0));
+    app.add_option("--wind", wind, "Wind for flights, DIR/SPEED: degrees it blows from, knots (default: "
+                                   "estimated from the drift while circling)")
+        ->check(checked_by(panelhost::parse_wind, "DIR/SPEED"));
+    app.add_option("--units", units, "Unit system the gauges show: metric (default), nautical or imperial")
+        ->check(checked_by(panelhost::parse_units, "metric|nautical|imperial"));
+
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
@@ -81,13 +109,19 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 2;
     }
+    if (!wind.empty())
+        flight.mapper.wind = panelhost::parse_wind(wind);
+    if (!units.empty())
+        flight.mapper.units = panelhost::parse_units(units);
     if (const int status = start_platform(data_dir, settings_file); status != 0)
         return status;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir);
+        status = run_script(script_file, module_dir, flight);
     else if (*window)
-        status = panelhost::run_window_command(window_options, module_dir);
+        status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
+            panelhost::add_flight_commands(runner, flight, std::cerr);
+        });
     platform_host_shutdown();
     return status;
 }

@@ -40,6 +40,19 @@ bool MouseRouter::registered(const MOUSERECT *list) const
                        [list](const Entry &e) { return e.list == list && e.registered; });
 }
 
+std::vector<const MOUSERECT *> MouseRouter::buttons(const GAUGEHDR *gauge) const
+{
+    std::vector<const MOUSERECT *> found;
+    for (const Entry &e : entries_) {
+        if (!e.registered || e.gauge != gauge || e.list == nullptr)
+            continue;
+        for (const MOUSERECT *r = e.list; r->type != MOUSE_RECT_END_OF_LIST; ++r)
+            if (r->type == MOUSE_RECT_CHILD && r->callback != nullptr && (r->mouse_flags & MOUSE_LEFT_SINGLE) != 0)
+                found.push_back(r);
+    }
+    return found;
+}
+
 MOUSERECT *MouseRouter::hit(const GAUGEHDR *gauge, int x, int y) const
 {
     for (const Entry &e : entries_) {

@@ -21,6 +21,10 @@ public:
 
     bool registered(const MOUSERECT *list) const;
 
+    // The child rectangles of the registered lists of `gauge` that answer a
+    // left click, in list order: the gauge's buttons.
+    std::vector<const MOUSERECT *> buttons(const GAUGEHDR *gauge) const;
+
     // The left button: a press is one click (MOUSE_LEFT_SINGLE) to the
     // rectangle at the point, remembered while the button stays down;
     // repeat_held calls it again with MOUSE_REPEAT added if it asks for

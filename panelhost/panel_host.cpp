@@ -111,13 +111,14 @@ void Host::generate(Gauge &g, int32_t phase)
     g.header().generate(phase);
 }
 
-void Host::frame()
+void Host::frame(bool draw)
 {
     for (auto &g : gauges_) {
         if (!g->installed)
             continue;
         g->header().update();
-        g->header().draw();
+        if (draw)
+            g->header().draw();
     }
 }
 

@@ -78,14 +78,18 @@ public:
     void generate(Gauge &g, int32_t phase = 0);
 
     // One panel frame: every installed gauge, in load order, updated then
-    // drawn.
-    void frame();
+    // drawn. Without `draw` the gauges are only updated: a headless frame
+    // whose picture nobody looks at (drawing changes no gauge state, so the
+    // next drawn frame shows the same as if every frame had been drawn).
+    void frame(bool draw = true);
 
     // A mouse event at pixel x, y of the gauge's background: runs the
     // callback of the rectangle there with `flags`; with MOUSE_REPEAT in
     // `flags` only a rectangle that asks for repeats is called. Returns the
     // rectangle's own mouse flags (0 when no callback ran).
     uint32_t mouse(Gauge &g, int x, int y, uint32_t flags);
+    // The gauge's clickable rectangles, in mouse list order.
+    std::vector<const MOUSERECT *> buttons(const Gauge &g) const { return mouse_.buttons(&g.header()); }
 
     // The left button, as a window or a script works it: press goes down at
     // the gauge's pixel x, y (one click to the rectangle there, which it

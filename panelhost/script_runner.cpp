@@ -238,11 +238,11 @@ void ScriptRunner::set_clock_ms(uint64_t ms)
     platform_clock_set_ms(ms);
 }
 
-void ScriptRunner::frame()
+void ScriptRunner::frame(bool draw)
 {
     for (const FrameInput &input : frame_inputs_)
         input(clock_ms_);
-    host_.frame();
+    host_.frame(draw || present_ != nullptr);
     if (present_)
         present_();
 }

@@ -44,8 +44,9 @@ public:
     // One panel frame, the one path every command that runs frames takes:
     // each frame input (a flight, a live link) sets its host variables for
     // the clock's time, the host updates and draws every gauge, then the
-    // presenter (a window) shows the result.
-    void frame();
+    // presenter (a window) shows the result. `draw` false skips the drawing
+    // of a headless frame nobody looks at (a presenter always gets it drawn).
+    void frame(bool draw = true);
     using FrameInput = std::function<void(uint64_t clock_ms)>;
     void add_frame_input(FrameInput input);
     void set_presenter(std::function<void()> present);

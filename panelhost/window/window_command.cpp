@@ -20,7 +20,8 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
     return window;
 }
 
-int run_window_command(const WindowCommandOptions &options, const std::string &module_dir)
+int run_window_command(const WindowCommandOptions &options, const std::string &module_dir,
+                       const std::function<void(ScriptRunner &)> &add_commands)
 {
     Host host(module_dir);
     // A script alone loads its own gauges (with `load` or `panel`); the
@@ -38,6 +39,8 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         }
     }
     ScriptRunner runner(host, std::cout);
+    if (add_commands)
+        add_commands(runner);
     return run_window(host, runner, options.window);
 }
 

@@ -27,12 +27,8 @@ using testsupport::angle_between;
 using testsupport::great_circle_km;
 using testsupport::initial_bearing_deg;
 using Fix = testsupport::IgcFix;
-
-struct TurnPoint {
-    std::string name; // 12 characters, as the unit lists it
-    double latitude_min;
-    double longitude_min;
-};
+using testsupport::TurnPoint;
+using testsupport::read_turn_points;
 
 std::string read_file(const fs::path &path)
 {
@@ -41,47 +37,6 @@ std::string read_file(const fs::path &path)
     text << in.rdbuf();
     return text.str();
 }
-
-std::vector<std::string> split_fields(const std::string &line)
-{
-    std::vector<std::string> fields;
-    std::string field;
-    std::istringstream in(line);
-    while (std::getline(in, field, ','))
-        fields.push_back(field);
-    return fields;
-}
-
-// "DD:MM:SSN" or "DDD:MM:SSE", the form the file uses.
-double seconds_form_minutes(const std::string &text, size_t degree_digits)
-{
-    const double degrees = std::stoi(text.substr(0, degree_digits));
-    const double minutes = std::stoi(text.substr(degree_digits + 1, 2));
-    const double seconds = std::stoi(text.substr(degree_digits + 4, 2));
-    const double value = degrees * 60 + minutes + seconds / 60;
-    return text.find_first_of("SW") != std::string::npos ? -value : value;
-}
-
-// The turn points of the file (attributes T, S, F or R), names cut and
-// padded to 12 characters.
-std::vector<TurnPoint> read_turn_points(const std::string &dat)
-{
-    std::vector<TurnPoint> points;
-    std::istringstream lines(dat);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const auto f = split_fields(line);
-        if (f.size() < 6 || f[4].substr(0, 9).find_first_of("TSFR") == std::string::npos)
-            continue;
-        std::string name = f[5].substr(0, 12);
-        name.resize(12, ' ');
-        points.push_back({name, seconds_form_minutes(f[1], 2), seconds_form_minutes(f[2], 3)});
-    }
-    return points;
-}
-
 
 TEST(FlightReplay, DistancesBearingsAndArrivalAtThePointTheFlightPasses)
 {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "igc_reader.h"
 
 namespace testsupport {
 
@@ -16,29 +19,51 @@ double radians(double minutes)
     return minutes / 60.0 * kPi / 180.0;
 }
 
+std::vector<std::string> split_fields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, ','))
+        fields.push_back(field);
+    return fields;
+}
+
+// "DD:MM:SSN" or "DDD:MM:SSE", the form the file uses.
+double seconds_form_minutes(const std::string &text, size_t degree_digits)
+{
+    const double degrees = std::stoi(text.substr(0, degree_digits));
+    const double minutes = std::stoi(text.substr(degree_digits + 1, 2));
+    const double seconds = std::stoi(text.substr(degree_digits + 4, 2));
+    const double value = degrees * 60 + minutes + seconds / 60;
+    return text.find_first_of("SW") != std::string::npos ? -value : value;
+}
+
 } // namespace
 
-// B HHMMSS DDMMmmm N/S DDDMMmmm E/W A/V ...
+std::vector<TurnPoint> read_turn_points(const std::string &dat)
+{
+    std::vector<TurnPoint> points;
+    std::istringstream lines(dat);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto f = split_fields(line);
+        if (f.size() < 6 || f[4].substr(0, 9).find_first_of("TSFR") == std::string::npos)
+            continue;
+        std::string name = f[5].substr(0, 12);
+        name.resize(12, ' ');
+        points.push_back({name, seconds_form_minutes(f[1], 2), seconds_form_minutes(f[2], 3)});
+    }
+    return points;
+}
+
 std::vector<IgcFix> read_igc_fixes(const std::string &path)
 {
     std::vector<IgcFix> fixes;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() < 25 || line[0] != 'B')
-            continue;
-        IgcFix f{};
-        f.seconds_of_day = std::stoi(line.substr(1, 2)) * 3600 + std::stoi(line.substr(3, 2)) * 60 +
-                           std::stoi(line.substr(5, 2));
-        f.latitude_min = std::stoi(line.substr(7, 2)) * 60 + std::stoi(line.substr(9, 5)) / 1000.0;
-        if (line[14] == 'S')
-            f.latitude_min = -f.latitude_min;
-        f.longitude_min = std::stoi(line.substr(15, 3)) * 60 + std::stoi(line.substr(18, 5)) / 1000.0;
-        if (line[23] == 'W')
-            f.longitude_min = -f.longitude_min;
-        f.valid = line[24] == 'A';
-        fixes.push_back(f);
-    }
+    for (const panelhost::IgcFix &f : panelhost::read_igc(path, std::cerr).fixes)
+        fixes.push_back({static_cast<int>(f.time_s), f.latitude_deg * 60, f.longitude_deg * 60, f.valid});
     return fixes;
 }
 

@@ -36,7 +36,8 @@ std::vector<std::string> HostRun::lines() const
     return out;
 }
 
-HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env)
+HostRun run_panelhost(const std::string &script, const TempFolder &folder, const std::vector<std::string> &extra_env,
+                      const std::vector<std::string> &options)
 {
     folder.write("script.txt", script);
     const std::string out_file = (folder.path() / "stdout.txt").string();
@@ -59,12 +60,17 @@ HostRun run_panelhost(const std::string &script, const TempFolder &folder, const
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string binary = PANELHOST_BINARY;
-    std::string sub = "script";
-    std::string file = "script.txt";
-    char *argv[] = {binary.data(), sub.data(), file.data(), nullptr};
+    std::vector<std::string> args{PANELHOST_BINARY};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back("script");
+    args.push_back("script.txt");
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string binary = args[0];
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         throw std::runtime_error("cannot start " + binary);

@@ -18,11 +18,12 @@ struct HostRun {
     std::vector<std::string> lines() const;
 };
 
-// Writes `script` to a file in `folder` and runs `panelhost script FILE`
-// there (the script's current directory), with `extra_env` entries
+// Writes `script` to a file in `folder` and runs `panelhost OPTIONS script
+// FILE` there (the script's current directory), with `extra_env` entries
 // ("NAME=value") added to the environment.
 HostRun run_panelhost(const std::string &script, const TempFolder &folder,
-                      const std::vector<std::string> &extra_env = {});
+                      const std::vector<std::string> &extra_env = {},
+                      const std::vector<std::string> &options = {});
 
 // The same in a folder of its own.
 HostRun run_panelhost(const std::string &script);

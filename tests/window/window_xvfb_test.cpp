@@ -279,12 +279,12 @@ TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
 
 TEST_F(WindowUnderX, ScriptErrorNamesTheLineAndEndsWithStatus2)
 {
-    std::ofstream(work.path() / "bad.script") << "frame\nfly away\n";
+    std::ofstream(work.path() / "bad.script") << "frame\nsoar away\n";
     host = std::make_unique<ChildProcess>(
         std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(sanitizer_settings()),
         work.path(), "panelhost");
     ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 2);
-    EXPECT_NE(host->err().find("bad.script:2: unknown command 'fly'"), std::string::npos) << host->err();
+    EXPECT_NE(host->err().find("bad.script:2: unknown command 'soar'"), std::string::npos) << host->err();
 }
 
 struct NoDisplayCase {

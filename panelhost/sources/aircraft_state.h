@@ -1,0 +1,48 @@
+// aircraft_state.h - the seam every flight source plugs into: the aircraft's
+// state at one moment, and the source that answers "the state at flight
+// time t". An IGC replay, the demo pilot and the live links (FlightGear,
+// NMEA) are flight sources; StateMapper (state_mapper.h) turns their state
+// into host variables.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace panelhost {
+
+inline constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+
+// Unit systems a source or the command line can name.
+enum UnitSystem : int { kUnitsUnknown = -1, kUnitsMetric = 0, kUnitsNautical = 1, kUnitsImperial = 2 };
+
+// The aircraft's state at one moment, in plain SI-ish units; a field the
+// source does not know is NaN (kUnknown).
+struct AircraftState {
+    double latitude_deg = kUnknown, longitude_deg = kUnknown; // WGS84, north and east positive
+    double altitude_m = kUnknown;                             // GNSS/true altitude (the best the source has)
+    double pressure_altitude_m = kUnknown;
+    double ground_speed_ms = kUnknown, track_deg = kUnknown;  // over ground; track clockwise from true north
+    double airspeed_kt = kUnknown;                            // indicated or true, as the source gives
+    double vertical_speed_ms = kUnknown;                      // vario, if the source measures it
+    double turn_rate_degps = kUnknown;                        // positive turning right
+    double slip = kUnknown;                                   // ball deflection, -1..1, 0 centred
+    double wind_speed_kt = kUnknown, wind_from_deg = kUnknown;
+    int units = kUnitsUnknown;                                // UnitSystem
+};
+
+inline bool known(double v)
+{
+    return !std::isnan(v);
+}
+
+// A source of aircraft state: an IGC replay, the demo, a live link.
+class FlightSource {
+public:
+    virtual ~FlightSource() = default;
+    // The state at flight time t_s (seconds since the source's start);
+    // nullopt while it has none yet.
+    virtual std::optional<AircraftState> state_at(double t_s) = 0;
+};
+
+} // namespace panelhost

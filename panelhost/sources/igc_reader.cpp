@@ -1,0 +1,309 @@
+#include "igc_reader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <ostream>
+#include <tuple>
+
+namespace panelhost {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kDayS = 86400.0;
+// A time this far before the previous one is the next day, not a fault.
+constexpr double kMidnightJumpS = kDayS / 2;
+// B, time 6, latitude 8, longitude 9, validity 1, two altitudes of 5.
+constexpr size_t kFixBytes = 35;
+constexpr size_t kFirstExtensionColumn = 36; // 1-based, as the I record counts
+
+bool digits(std::string_view s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int number(std::string_view s)
+{
+    int v = 0;
+    for (char c : s)
+        v = v * 10 + (c - '0');
+    return v;
+}
+
+// A signed field: digits, or '-' followed by digits; at most nine digits,
+// so that no field can overflow.
+std::optional<int> signed_number(std::string_view s)
+{
+    if (s.size() > 9)
+        return std::nullopt;
+    if (!s.empty() && s[0] == '-' && digits(s.substr(1)))
+        return -number(s.substr(1));
+    if (digits(s))
+        return number(s);
+    return std::nullopt;
+}
+
+std::string clock_text(double seconds_of_day)
+{
+    const int s = static_cast<int>(std::fmod(seconds_of_day, kDayS));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
+// DDMMmmm + hemisphere (or DDDMMmmm): degrees, or nullopt.
+std::optional<double> coordinate(std::string_view s, size_t degree_digits, char positive, char negative,
+                                 int max_degrees)
+{
+    const std::string_view deg = s.substr(0, degree_digits), min = s.substr(degree_digits, 5);
+    const char hemisphere = s[degree_digits + 5];
+    if (!digits(deg) || !digits(min) || (hemisphere != positive && hemisphere != negative))
+        return std::nullopt;
+    const double minutes = number(min) / 1000.0;
+    const double degrees = number(deg) + minutes / 60.0;
+    if (minutes >= 60.0 || degrees > max_degrees)
+        return std::nullopt;
+    return hemisphere == negative ? -degrees : degrees;
+}
+
+} // namespace
+
+IgcParser::IgcParser(std::string file_name, std::ostream &warnings)
+    : file_(std::move(file_name)), warnings_(warnings)
+{
+}
+
+void IgcParser::warn(const std::string &message)
+{
+    if (++warned_ <= kMaxWarnings)
+        warnings_ << file_ << ':' << line_ << ": " << message << '\n';
+}
+
+void IgcParser::line(std::string_view text)
+{
+    ++line_;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (text.size() >= kMaxLineBytes) {
+        warn("line longer than " + std::to_string(kMaxLineBytes) + " bytes; skipped");
+        return;
+    }
+    if (text.empty())
+        return;
+    switch (text[0]) {
+    case 'B': fix(text); break;
+    case 'H': header(text); break;
+    case 'I': extensions(text); break;
+    default: break; // other records carry nothing the panel shows
+    }
+}
+
+// HFDTEDDMMYY, or the newer HFDTEDATE:DDMMYY,NN.
+void IgcParser::header(std::string_view text)
+{
+    if (text.size() < 5 || text.substr(2, 3) != "DTE")
+        return;
+    std::string_view date = text.substr(5);
+    if (date.starts_with("DATE:"))
+        date.remove_prefix(5);
+    date = date.substr(0, 6);
+    if (!digits(date) || date.size() != 6) {
+        warn("header date '" + std::string(text) + "' is not DDMMYY; ignored");
+        return;
+    }
+    const IgcDate d{number(date.substr(0, 2)), number(date.substr(2, 2)), 2000 + number(date.substr(4, 2))};
+    if (d.day < 1 || d.day > 31 || d.month < 1 || d.month > 12) {
+        warn("header date '" + std::string(date) + "' is no day of the year; ignored");
+        return;
+    }
+    flight_.date = d;
+}
+
+// INN followed by NN entries of SSFFCCC: first and last byte (1-based) of
+// each extension in a B record and its three-letter code.
+void IgcParser::extensions(std::string_view text)
+{
+    if (text.size() < 3 || !digits(text.substr(1, 2))) {
+        warn("I record without its count of extensions; ignored");
+        return;
+    }
+    const size_t count = number(text.substr(1, 2));
+    if (text.size() < 3 + 7 * count) {
+        warn("I record declares " + std::to_string(count) + " extensions but is cut short; ignored");
+        return;
+    }
+    std::optional<Extension> tas, vat;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view entry = text.substr(3 + 7 * i, 7);
+        if (!digits(entry.substr(0, 4))) {
+            warn("I record entry '" + std::string(entry) + "' has no byte columns; ignored");
+            return;
+        }
+        const size_t first = number(entry.substr(0, 2)), last = number(entry.substr(2, 2));
+        if (first < kFirstExtensionColumn || last < first) {
+            warn("I record entry '" + std::string(entry) + "' has columns out of order; ignored");
+            return;
+        }
+        const std::string_view code = entry.substr(4, 3);
+        if (code == "TAS")
+            tas = Extension{first - 1, last - 1};
+        else if (code == "VAT")
+            vat = Extension{first - 1, last - 1};
+    }
+    have_i_record_ = true;
+    tas_ = tas;
+    vat_ = vat;
+}
+
+void IgcParser::fix(std::string_view text)
+{
+    if (text.size() < kFixBytes) {
+        warn("B record cut short (" + std::to_string(text.size()) + " of " + std::to_string(kFixBytes) +
+             " bytes); skipped");
+        return;
+    }
+    const std::string_view hhmmss = text.substr(1, 6);
+    if (!digits(hhmmss) || number(hhmmss.substr(0, 2)) > 23 || number(hhmmss.substr(2, 2)) > 59 ||
+        number(hhmmss.substr(4, 2)) > 59) {
+        warn("B record time '" + std::string(hhmmss) + "' is not HHMMSS; skipped");
+        return;
+    }
+    const auto latitude = coordinate(text.substr(7, 8), 2, 'N', 'S', 90);
+    if (!latitude) {
+        warn("B record latitude '" + std::string(text.substr(7, 8)) + "' is not DDMMmmmN/S; skipped");
+        return;
+    }
+    const auto longitude = coordinate(text.substr(15, 9), 3, 'E', 'W', 180);
+    if (!longitude) {
+        warn("B record longitude '" + std::string(text.substr(15, 9)) + "' is not DDDMMmmmE/W; skipped");
+        return;
+    }
+    const char validity = text[24];
+    if (validity != 'A' && validity != 'V') {
+        warn(std::string("B record validity '") + validity + "' is neither A nor V; skipped");
+        return;
+    }
+    IgcFix f{};
+    f.latitude_deg = *latitude;
+    f.longitude_deg = *longitude;
+    f.valid = validity == 'A';
+    f.pressure_altitude_m = f.gnss_altitude_m = kNaN;
+    f.tas_kmh = f.vat_ms = kNaN;
+    f.line = line_;
+    if (f.valid) {
+        const auto pressure = signed_number(text.substr(25, 5)), gnss = signed_number(text.substr(30, 5));
+        if (!pressure || !gnss) {
+            warn("B record altitudes '" + std::string(text.substr(25, 10)) + "' are not numbers; skipped");
+            return;
+        }
+        f.pressure_altitude_m = *pressure;
+        f.gnss_altitude_m = *gnss;
+    }
+    if (!have_i_record_ && text.size() > kFixBytes && !warned_undeclared_) {
+        warned_undeclared_ = true;
+        warn("B record carries bytes past its altitudes but no I record declares them; extensions ignored");
+    }
+    // Recorders write both with two decimals: TAS in 1/100 km/h, VAT in cm/s.
+    for (auto [ext, value, name] : {std::tuple{&tas_, &f.tas_kmh, "TAS"}, std::tuple{&vat_, &f.vat_ms, "VAT"}}) {
+        if (!*ext)
+            continue;
+        if ((*ext)->last >= text.size()) {
+            warn(std::string("B record cut short before its ") + name + " extension; skipped");
+            return;
+        }
+        const auto v = signed_number(text.substr((*ext)->first, (*ext)->last - (*ext)->first + 1));
+        if (!v) {
+            warn(std::string("B record ") + name + " extension is not a number; skipped");
+            return;
+        }
+        *value = *v / 100.0;
+    }
+
+    const double time_of_day =
+        number(hhmmss.substr(0, 2)) * 3600.0 + number(hhmmss.substr(2, 2)) * 60.0 + number(hhmmss.substr(4, 2));
+    f.time_s = day_offset_s_ + time_of_day;
+    if (!flight_.fixes.empty()) {
+        const double previous = flight_.fixes.back().time_s;
+        if (f.time_s < previous - kMidnightJumpS) {
+            day_offset_s_ += kDayS; // past midnight
+            f.time_s += kDayS;
+        }
+        if (f.time_s < previous - kBackwardsToleranceS)
+            throw IgcError(file_ + ':' + std::to_string(line_) + ": time " + clock_text(f.time_s) +
+                           " runs back from " + clock_text(previous) + " of line " +
+                           std::to_string(flight_.fixes.back().line));
+        if (f.time_s <= previous) {
+            warn("B record time " + clock_text(f.time_s) + " does not follow " + clock_text(previous) + "; skipped");
+            return;
+        }
+    }
+    if (flight_.fixes.size() >= kMaxFixes)
+        throw IgcError(file_ + ':' + std::to_string(line_) + ": more than " + std::to_string(kMaxFixes) +
+                       " fixes; not a flight the panel can replay");
+    flight_.fixes.push_back(f);
+}
+
+IgcFlight IgcParser::finish()
+{
+    if (warned_ > kMaxWarnings)
+        warnings_ << file_ << ": " << (warned_ - kMaxWarnings) << " more malformed lines skipped\n";
+    if (flight_.fixes.empty())
+        throw IgcError(file_ + ": no usable fix (no well-formed B record)");
+    return std::move(flight_);
+}
+
+IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::ostream &warnings)
+{
+    IgcParser parser(file_name, warnings);
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        parser.line(text.substr(0, end));
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    }
+    return parser.finish();
+}
+
+IgcFlight read_igc(const std::string &path, std::ostream &warnings)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw IgcError(path + ": cannot open the flight log");
+    IgcParser parser(path, warnings);
+    // Read in pieces; a line is kept only up to the parser's limit, so a
+    // file without line ends costs no more memory than a short line.
+    std::string line;
+    bool overlong = false;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::string_view piece(buffer, static_cast<size_t>(in.gcount()));
+        size_t start = 0;
+        while (start <= piece.size()) {
+            const size_t end = piece.find('\n', start);
+            const std::string_view part = piece.substr(start, end == std::string_view::npos ? piece.npos : end - start);
+            if (line.size() + part.size() < IgcParser::kMaxLineBytes)
+                line.append(part);
+            else
+                overlong = true;
+            if (end == std::string_view::npos)
+                break;
+            parser.line(overlong ? std::string(IgcParser::kMaxLineBytes, ' ') : line);
+            line.clear();
+            overlong = false;
+            start = end + 1;
+        }
+    }
+    if (in.bad())
+        throw IgcError(path + ": cannot read the flight log");
+    if (!line.empty() || overlong)
+        parser.line(overlong ? std::string(IgcParser::kMaxLineBytes, ' ') : line);
+    return parser.finish();
+}
+
+} // namespace panelhost

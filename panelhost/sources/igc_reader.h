@@ -1,0 +1,91 @@
+// igc_reader.h - flight logs in the IGC format of glider flight recorders:
+// the header date (HFDTE, both forms), the I record's B-record extensions
+// (TAS true airspeed and VAT total-energy vario, found by their three-letter
+// codes and byte columns; others ignored) and the B records (time, latitude
+// DDMMmmmN, longitude DDDMMmmmE, validity A/V, pressure and GNSS altitude).
+//
+// A malformed line is skipped with "FILE:LINE: message" on the warnings
+// stream; a log with no usable fix, or whose times run backwards by more
+// than kBackwardsToleranceS, is an IgcError. The parser takes bytes and
+// keeps bounded memory: lines are cut at kMaxLineBytes and a log holds at
+// most kMaxFixes fixes.
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace panelhost {
+
+// "FILE:LINE: message" or "FILE: message".
+class IgcError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct IgcFix {
+    double time_s;          // UTC seconds from midnight of the log's first day; past midnight it goes on counting
+    double latitude_deg;    // north positive
+    double longitude_deg;   // east positive
+    bool valid;             // 'A': a 3D fix; 'V' keeps its position but has no altitudes
+    double pressure_altitude_m; // NaN for a V fix
+    double gnss_altitude_m;     // NaN for a V fix; 0 where the recorder had no GNSS altitude
+    double tas_kmh;         // NaN when the log has no TAS extension
+    double vat_ms;          // NaN when the log has no VAT extension
+    int line;               // line in the file
+};
+
+struct IgcDate {
+    int day, month, year; // year in full (2000 + YY)
+};
+
+struct IgcFlight {
+    std::optional<IgcDate> date;
+    std::vector<IgcFix> fixes; // times strictly increasing
+};
+
+// A streaming reader: feed it lines, then finish().
+class IgcParser {
+public:
+    static constexpr size_t kMaxLineBytes = 4096;
+    static constexpr size_t kMaxFixes = 1000000;
+    static constexpr double kBackwardsToleranceS = 5.0;
+    // Malformed lines reported one by one; the rest are counted.
+    static constexpr int kMaxWarnings = 20;
+
+    IgcParser(std::string file_name, std::ostream &warnings);
+    // One line, without its line end (a trailing CR is dropped here).
+    void line(std::string_view text);
+    // The flight; throws IgcError when it has no usable fix.
+    IgcFlight finish();
+
+private:
+    void warn(const std::string &message);
+    void header(std::string_view text);
+    void extensions(std::string_view text);
+    void fix(std::string_view text);
+
+    struct Extension {
+        size_t first, last; // 0-based byte offsets, inclusive
+    };
+    std::string file_;
+    std::ostream &warnings_;
+    int line_ = 0;
+    int warned_ = 0;
+    IgcFlight flight_;
+    std::optional<Extension> tas_, vat_;
+    bool have_i_record_ = false;
+    bool warned_undeclared_ = false;
+    double day_offset_s_ = 0;
+};
+
+// The whole log in `text`.
+IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::ostream &warnings);
+// The log at `path`, read in pieces; IgcError also when it cannot be read.
+IgcFlight read_igc(const std::string &path, std::ostream &warnings);
+
+} // namespace panelhost

@@ -1,0 +1,216 @@
+// The catalogue of simulation variables and the one mapping from an
+// aircraft state to them: conversions, the derived vario, turn rate and
+// airspeed, the circling wind, and who owns the lamp.
+#include "state_mapper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host_variables.h"
+#include "sim_variables.h"
+
+namespace {
+
+using namespace panelhost;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMsPerKt = 1852.0 / 3600.0;
+
+TEST(SimVariables, ConvertToWhatTheGaugesRead)
+{
+    struct Case {
+        const SimVariable &variable;
+        double value;
+        double host;
+    };
+    const Case cases[] = {
+        {sim::latitude, 52 + 5.2 / 60, 3125.2 * 1852.175925953},
+        {sim::latitude, -1, -60 * 1852.175925953},
+        {sim::longitude, 6.5, 390 * 13031248921.78},
+        {sim::longitude, -(0 + 1.0 / 60), 21599 * 13031248921.78}, // 0°01' W counts from the far side
+        {sim::longitude, 360, 0},
+        {sim::vertical_speed, 2.5, 640},
+        {sim::turn_rate, 3, 360}, // standard rate: the needle on its first mark (18°)
+        {sim::turn_rate, -1.5, -180},
+        {sim::slip, 1, 128},
+        {sim::airspeed, 100, 100},
+        {sim::altitude, 1234.5, 1234.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.variable.name) + " " + std::to_string(c.value));
+        HostVariables vars;
+        set_variable(vars, c.variable, c.value);
+        EXPECT_NEAR(vars.get(c.variable.id), c.host, std::fabs(c.host) * 1e-12 + 1e-6);
+    }
+    // Reading back gives the longitude west negative again.
+    HostVariables vars;
+    set_variable(vars, sim::longitude, -70.25);
+    EXPECT_NEAR(get_variable(vars, sim::longitude), -70.25, 1e-9);
+    for (int id : {61, 65, 69, 70, 71, 72, 73, 335, 343, 344, 364})
+        EXPECT_NE(find_sim_variable(id), nullptr) << id;
+    EXPECT_EQ(find_sim_variable(5), nullptr);
+}
+
+TEST(SimVariables, UnitSystemsAsTheNavigatorNumbersThem)
+{
+    EXPECT_EQ(units_value(kUnitsMetric), 2);   // metres, kilometres
+    EXPECT_EQ(units_value(kUnitsNautical), 0); // feet, nautical miles, knots
+    EXPECT_EQ(units_value(kUnitsImperial), 1); // feet, kilometres
+}
+
+// A state flying at `speed_ms` on `track_deg` at `altitude_m`.
+AircraftState flying(double track_deg, double speed_ms = 30, double altitude_m = 1000)
+{
+    AircraftState s;
+    s.latitude_deg = 51;
+    s.longitude_deg = 6;
+    s.altitude_m = altitude_m;
+    s.ground_speed_ms = speed_ms;
+    s.track_deg = track_deg;
+    return s;
+}
+
+class Mapper : public testing::Test {
+protected:
+    // Applies states from `at(t)` at `fps` for `seconds`, from t0.
+    template <typename At>
+    void fly(At at, double t0, double seconds, double fps = 18)
+    {
+        for (int k = 0; k <= static_cast<int>(seconds * fps); ++k) {
+            const double t = t0 + k / fps;
+            mapper.apply(at(t), t, vars);
+        }
+    }
+    HostVariables vars;
+    StateMapper mapper;
+};
+
+TEST_F(Mapper, TurnRateWrapsThroughNorth)
+{
+    for (double rate : {3.0, -3.0}) {
+        SCOPED_TRACE(rate);
+        mapper.reset();
+        // Through north: 350 -> 10 turning right, 10 -> 350 turning left.
+        const double start = rate > 0 ? 340 : 20;
+        fly([&](double t) { return flying(std::fmod(start + rate * t + 360, 360)); }, 0, 12);
+        EXPECT_NEAR(get_variable(vars, sim::turn_rate), rate, 0.05);
+        EXPECT_NEAR(vars.get(70), rate * 120, 6);
+    }
+}
+
+TEST_F(Mapper, VarioIsAFirstOrderLagOfTheClimb)
+{
+    // Level, then a steady 2 m/s climb from t = 10 s.
+    auto at = [](double t) { return flying(90, 30, 1000 + (t > 10 ? 2 * (t - 10) : 0)); };
+    fly(at, 0, 10);
+    EXPECT_NEAR(get_variable(vars, sim::vertical_speed), 0, 1e-9);
+    fly(at, 10 + 1 / 18.0, StateMapper::kVarioLagS - 1 / 18.0);
+    // One time constant in: 63 % of the step.
+    EXPECT_NEAR(get_variable(vars, sim::vertical_speed), 2 * (1 - std::exp(-1.0)), 0.08);
+    fly(at, 10 + StateMapper::kVarioLagS + 1 / 18.0, 10);
+    EXPECT_NEAR(vars.get(65), 512, 2);
+}
+
+TEST_F(Mapper, MeasuredValuesWinOverDerivedOnes)
+{
+    AircraftState s = flying(90);
+    s.vertical_speed_ms = -1.27;
+    s.airspeed_kt = 80;
+    s.turn_rate_degps = 2;
+    s.slip = -0.5;
+    s.units = kUnitsNautical;
+    mapper.apply(s, 0, vars);
+    EXPECT_DOUBLE_EQ(vars.get(65), -1.27 * 256);
+    EXPECT_DOUBLE_EQ(vars.get(61), 80);
+    EXPECT_DOUBLE_EQ(vars.get(70), 240);
+    EXPECT_DOUBLE_EQ(vars.get(69), -64);
+    EXPECT_DOUBLE_EQ(vars.get(335), 0);
+    // --units wins over the source's.
+    StateMapper metric({std::nullopt, kUnitsMetric});
+    metric.apply(s, 0, vars);
+    EXPECT_DOUBLE_EQ(vars.get(335), 2);
+}
+
+TEST_F(Mapper, AirspeedIsGroundSpeedCorrectedByTheWind)
+{
+    struct Case {
+        double track_deg, ground_kt, wind_from_deg, wind_kt, airspeed_kt;
+    };
+    const Case cases[] = {
+        {270, 40, 270, 20, 60}, // into the wind
+        {90, 80, 270, 20, 60},  // with it
+        {0, 60, 90, 0, 60},     // calm
+        {0, 30, 90, 40, 50},    // across: 30 north, 40 east of air
+    };
+    for (const Case &c : cases) {
+        StateMapper m({FixedWind{c.wind_from_deg, c.wind_kt}, std::nullopt});
+        m.apply(flying(c.track_deg, c.ground_kt * kMsPerKt), 0, vars);
+        EXPECT_NEAR(vars.get(61), c.airspeed_kt, 1e-9) << c.track_deg;
+        EXPECT_DOUBLE_EQ(vars.get(343), c.wind_kt);
+        EXPECT_DOUBLE_EQ(vars.get(344), c.wind_from_deg);
+    }
+}
+
+// A glider circling at 25 m/s airspeed, 18°/s, in a wind of `wind_kt`
+// from `from_deg`: the ground velocity is the air velocity plus the wind.
+AircraftState circling(double t, double from_deg, double wind_kt)
+{
+    const double heading = std::fmod(18 * t, 360) * kPi / 180;
+    const double to = (from_deg + 180) * kPi / 180, wind = wind_kt * kMsPerKt;
+    const double east = 25 * std::sin(heading) + wind * std::sin(to);
+    const double north = 25 * std::cos(heading) + wind * std::cos(to);
+    AircraftState s = flying(0);
+    s.ground_speed_ms = std::hypot(east, north);
+    s.track_deg = std::fmod(std::atan2(east, north) * 180 / kPi + 360, 360);
+    return s;
+}
+
+TEST_F(Mapper, WindEstimatedFromTheDriftWhileCircling)
+{
+    struct Case {
+        double from_deg, kt;
+    };
+    for (const Case c : {Case{250, 14}, Case{10, 25}, Case{135, 8}}) {
+        SCOPED_TRACE(std::to_string(c.from_deg) + "/" + std::to_string(c.kt));
+        mapper.reset();
+        // A straight glide first: no estimate, calm.
+        fly([&](double) { return flying(45); }, 0, 20);
+        EXPECT_FALSE(mapper.derived().wind_estimated);
+        EXPECT_EQ(vars.get(343), 0);
+        // Three circles.
+        fly([&](double t) { return circling(t, c.from_deg, c.kt); }, 20, 60);
+        ASSERT_TRUE(mapper.derived().wind_estimated);
+        EXPECT_NEAR(vars.get(343), c.kt, 2);
+        const double off = std::fabs(std::remainder(vars.get(344) - c.from_deg, 360.0));
+        EXPECT_LT(off, 8);
+        // Airspeed from ground speed and the estimated wind: the 25 m/s circle.
+        EXPECT_NEAR(vars.get(61), 25 / kMsPerKt, 3);
+    }
+}
+
+TEST_F(Mapper, SWiggleIsNoCircle)
+{
+    // Turns back and forth never complete 360° one way: no estimate.
+    fly([](double t) { return flying(90 + 60 * std::sin(t / 3)); }, 0, 120);
+    EXPECT_FALSE(mapper.derived().wind_estimated);
+}
+
+TEST_F(Mapper, LampSwitchedOnAtTheStartThenLeftToThePilot)
+{
+    vars.set(364, 0);
+    mapper.apply(flying(0), 0, vars);
+    EXPECT_EQ(vars.get(364), 1);
+    vars.set(364, 0); // the pilot clicks the flashlight
+    fly([](double) { return flying(0); }, 0.1, 5);
+    EXPECT_EQ(vars.get(364), 0);
+}
+
+TEST_F(Mapper, NoTurnRateFromTheTrackWhenStanding)
+{
+    // Parked: the GNSS track wanders, the needle stays put.
+    fly([](double t) { return flying(std::fmod(t * 90, 360), 1.0); }, 0, 10);
+    EXPECT_EQ(vars.get(70), 0);
+}
+
+} // namespace
