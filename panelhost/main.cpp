@@ -142,7 +142,9 @@ int main(int argc, char **argv)
     if (*script)
         status = run_script(script_file, module_dir, flight, script_live);
     else if (*window)
-        status = panelhost::run_window_command(window_options, module_dir);
+        status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
+            panelhost::add_flight_commands(runner, flight, std::cerr);
+        });
     else if (*run && (!run_live.fgfs.empty() || !run_live.nmea.empty()))
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"

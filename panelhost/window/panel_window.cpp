@@ -76,37 +76,36 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     // A click that brings the window into focus still presses the button
     // under it.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw WindowError(sdl_error("cannot open the " + display));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const std::string error = sdl_error("cannot open the " + display);
+        SDL_Quit();
+        throw WindowError(error);
+    }
 
-    const int width = std::max(1, host_.panel().width());
-    const int height = std::max(1, host_.panel().height());
-    // The panel at its own size, or scaled down to the screen's usable
-    // area when it is larger.
-    WindowRect size{0, 0, width, height};
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (width > usable.w || height > usable.h))
-        size = fit_panel(width, height, usable.w, usable.h);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               std::max(1, size.width), std::max(1, size.height),
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    sized_for_ = {host_.panel().width(), host_.panel().height()};
+    const PanelPoint size = window_size_for(sized_for_.x, sized_for_.y);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         const std::string error = sdl_error("cannot open the window");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
         throw WindowError(error);
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr)
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ != nullptr)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                     height);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, size.x,
+                                     size.y);
     if (texture_ == nullptr) {
         const std::string error = sdl_error("cannot draw in the window");
         close();
         throw WindowError(error);
     }
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    // Shown only now: making the renderer may replace the window with one
+    // that suits it.
+    SDL_ShowWindow(window_);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     if (arrow_ != nullptr)
@@ -128,6 +127,22 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
     sigaction(SIGINT, &stop, &old_int_);
     sigaction(SIGTERM, &stop, &old_term_);
     signals_taken_ = true;
+}
+
+PanelPoint PanelWindow::window_size_for(int panel_width, int panel_height) const
+{
+    // Room for gauges a script is still to load.
+    constexpr int kEmptyWidth = 640, kEmptyHeight = 480;
+    if (panel_width <= 0 || panel_height <= 0)
+        return {kEmptyWidth, kEmptyHeight};
+    // The panel at its own size, or scaled down to the screen's usable
+    // area when it is larger.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (panel_width > usable.w || panel_height > usable.h)) {
+        const WindowRect r = fit_panel(panel_width, panel_height, usable.w, usable.h);
+        return {std::max(1, r.width), std::max(1, r.height)};
+    }
+    return {panel_width, panel_height};
 }
 
 PanelWindow::~PanelWindow()
@@ -153,7 +168,7 @@ void PanelWindow::close()
     texture_ = nullptr;
     renderer_ = nullptr;
     if (window_ != nullptr)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
     window_ = nullptr;
     if (signals_taken_) {
         sigaction(SIGINT, &old_int_, nullptr);
@@ -191,8 +206,16 @@ void PanelWindow::present()
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width <= 0 || panel.height <= 0)
         return;
+    if (panel.width != sized_for_.x || panel.height != sized_for_.y) {
+        // A script loaded gauges or a layout: the window takes the panel's
+        // new size.
+        sized_for_ = {panel.width, panel.height};
+        const PanelPoint size = window_size_for(panel.width, panel.height);
+        SDL_SetWindowSize(window_, size.x, size.y);
+        needs_redraw_ = true;
+    }
     if (shown_.width != panel.width || shown_.height != panel.height) {
-        // The panel grew (a gauge loaded later): a texture of the new size.
+        // A texture of the panel's new size.
         SDL_Texture *t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                            panel.width, panel.height);
         if (t == nullptr)

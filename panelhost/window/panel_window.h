@@ -53,6 +53,8 @@ public:
 
 private:
     void close();
+    // The window's size for a panel of this size.
+    PanelPoint window_size_for(int panel_width, int panel_height) const;
     void handle(const SDL_Event &event);
     void press(int window_x, int window_y);
     void update_cursor(int window_x, int window_y);
@@ -71,7 +73,8 @@ private:
     bool held_ = false;
     bool needs_redraw_ = true;
     Clock::duration refresh_period_{};
-    Framebuffer shown_; // what the texture holds
+    Framebuffer shown_;     // what the texture holds
+    PanelPoint sized_for_;  // the panel size the window took last
     struct sigaction old_int_{}, old_term_{};
     bool signals_taken_ = false;
 };

@@ -21,27 +21,27 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
     return window;
 }
 
-int run_window_command(const WindowCommandOptions &options, const std::string &module_dir)
+int run_window_command(const WindowCommandOptions &options, const std::string &module_dir,
+                       const std::function<void(ScriptRunner &)> &add_commands)
 {
-    const std::string layout_file = options.panel_file.empty() ? default_layout_path() : options.panel_file;
-    PanelLayout layout;
-    try {
-        layout = read_panel_layout(layout_file);
-    } catch (const LayoutError &e) {
-        std::cerr << e.what() << '\n';
-        return 2;
-    }
     Host host(module_dir);
-    try {
-        host.load_layout(layout);
-    } catch (const ModuleError &e) {
-        std::cerr << layout_file << ": cannot load a module: " << e.what() << '\n';
-        return 2;
-    } catch (const LayoutError &e) {
-        std::cerr << e.what() << '\n';
-        return 2;
+    // A script alone loads its own gauges (with `load` or `panel`); the
+    // window then starts empty and takes the panel's size as it grows.
+    if (!options.panel_file.empty() || options.window.script_file.empty()) {
+        const std::string layout_file = options.panel_file.empty() ? default_layout_path() : options.panel_file;
+        try {
+            host.load_layout(read_panel_layout(layout_file));
+        } catch (const LayoutError &e) {
+            std::cerr << e.what() << '\n';
+            return 2;
+        } catch (const ModuleError &e) {
+            std::cerr << layout_file << ": cannot load a module: " << e.what() << '\n';
+            return 2;
+        }
     }
     ScriptRunner runner(host, std::cout);
+    if (add_commands)
+        add_commands(runner);
     try {
         LiveSession live(runner, options.live, std::cerr, true);
         return run_window(host, runner, options.window);

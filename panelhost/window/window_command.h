@@ -2,6 +2,7 @@
 // optionally running a script in it first.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "live_session.h"
@@ -24,6 +25,8 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options);
 
 // Loads the layout's gauges from `module_dir` and runs the window; returns
 // the exit status (2 after a message for a faulty layout or module).
-int run_window_command(const WindowCommandOptions &options, const std::string &module_dir);
+// `add_commands` adds the script commands of other drivers (flights).
+int run_window_command(const WindowCommandOptions &options, const std::string &module_dir,
+                       const std::function<void(ScriptRunner &)> &add_commands = {});
 
 } // namespace panelhost

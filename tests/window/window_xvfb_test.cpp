@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "image.h"
 #include "panel_layout.h"
@@ -20,9 +22,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The navigator's ON button, in its own background picture's pixels (the
-// middle of its mouse rectangle), and that picture's size.
+// The middles of the navigator's buttons, in its own background picture's
+// pixels (its mouse rectangles), and that picture's size.
 constexpr int kOnButtonX = 105, kOnButtonY = 30;
+constexpr int kGoButtonX = 205, kGoButtonY = 31;
+constexpr int kRightButtonX = 274, kDownButtonX = 194, kArrowButtonY = 284;
 constexpr int kNavigatorSize = 315;
 
 std::string first_line(const std::string &text)
@@ -42,6 +46,18 @@ std::vector<std::string> saved_pictures(const std::string &out)
     return paths;
 }
 
+// Under the sanitizers, the window's process runs without the leak check:
+// SDL 2.26 leaves libdbus's cached bus connection behind (it never calls
+// dbus_shutdown), and the frame-pointer unwinder cannot walk libdbus to
+// tell those blocks apart from ours. Address and undefined-behaviour
+// checks stay on; the host's own leaks are checked by the script tests.
+std::vector<std::string> sanitizer_settings()
+{
+    const char *now = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (now != nullptr && *now != '\0' ? std::string(now) + ":" : "") +
+            "detect_leaks=0"};
+}
+
 class WindowUnderX : public testing::Test {
 protected:
     void SetUp() override
@@ -59,14 +75,34 @@ protected:
     {
         std::vector<std::string> argv{PANELHOST_BINARY, "window"};
         argv.insert(argv.end(), args.begin(), args.end());
-        host = std::make_unique<ChildProcess>(argv, x.environment(), work.path(), "panelhost");
-        window = first_line(x.run("xdotool search --sync --onlyvisible --pid " + std::to_string(host->pid())));
-        ASSERT_FALSE(window.empty());
+        host = std::make_unique<ChildProcess>(argv, x.environment(sanitizer_settings()), work.path(), "panelhost");
+        // xdotool fails while no window is there yet.
+        ASSERT_TRUE(wait_for([&] {
+            try {
+                window = first_line(x.run("xdotool search --onlyvisible --pid " + std::to_string(host->pid()) +
+                                          " 2>/dev/null"));
+            } catch (const std::runtime_error &) {
+                window.clear();
+            }
+            return !window.empty();
+        })) << host->err();
     }
 
-    // The navigator's ON button on the panel, at 1:1.
-    int on_x() const { return navigator.x + static_cast<int>(kOnButtonX * navigator.scale); }
-    int on_y() const { return navigator.y + static_cast<int>(kOnButtonY * navigator.scale); }
+    // A point of the navigator's picture on the panel, at 1:1.
+    int nav_x(int x) const { return navigator.x + static_cast<int>(x * navigator.scale); }
+    int nav_y(int y) const { return navigator.y + static_cast<int>(y * navigator.scale); }
+    int on_x() const { return nav_x(kOnButtonX); }
+    int on_y() const { return nav_y(kOnButtonY); }
+
+    // The target's name in the navigator's status file (its fourth line).
+    std::string target_name() const
+    {
+        std::ifstream in(work.path() / "ROUTICA.TGT");
+        std::string line;
+        for (int i = 0; i < 4 && std::getline(in, line);)
+            ++i;
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
 
     bool navigator_powered() const
     {
@@ -102,7 +138,7 @@ protected:
     int end_with_escape()
     {
         // The window may be gone before xdotool sends the key's release.
-        x.run("xdotool key --window " + window + " Escape || true");
+        x.run("xdotool key --window " + window + " Escape 2>/dev/null || true");
         return host->wait_for_exit(60s).value_or(-1);
     }
 
@@ -149,6 +185,50 @@ TEST_F(WindowUnderX, ScaledWindowWithBarsStillHitsTheButton)
     EXPECT_EQ(end_with_escape(), 0) << host->err();
 }
 
+TEST_F(WindowUnderX, HeldArrowRepeatsEveryFrame)
+{
+    // Near 50:53N 6:15E the list by distance holds Kirchberg, Hohenfeld,
+    // Steinbruch: one press of Down selects Hohenfeld, held it runs on to
+    // the end of the list.
+    std::ofstream(work.path() / "position.script") << "var 71 5654693.1\nvar 72 4886718345667\nframe\n";
+    start({"--panel", panelhost::default_layout_path(), "--script", "position.script"});
+    click(on_x(), on_y());
+    ASSERT_TRUE(wait_for([&] { return navigator_powered(); })) << host->err();
+    for (int page = 20; page < 24; ++page)
+        click(nav_x(kRightButtonX), nav_y(kArrowButtonY));
+
+    x.run("xdotool mousemove --window " + window + " " + std::to_string(nav_x(kDownButtonX)) + " " +
+          std::to_string(nav_y(kArrowButtonY)) + " mousedown 1");
+    // Held long enough for several frames even on a slow, sanitized build.
+    std::this_thread::sleep_for(2s);
+    x.run("xdotool mouseup 1");
+    click(nav_x(kGoButtonX), nav_y(kGoButtonY));
+    EXPECT_TRUE(wait_for([&] { return target_name() == "Steinbruch"; })) << target_name();
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
+TEST_F(WindowUnderX, PointerIsAHandOverButtonsOnly)
+{
+    start();
+    // The pointer's shape once the window has handled the move: the
+    // picture key pressed after it is answered only after the move.
+    auto shape_at = [&](int px, int py) {
+        x.run("xdotool mousemove --window " + window + " " + std::to_string(px) + " " + std::to_string(py));
+        const size_t saved = saved_pictures(host->out()).size();
+        x.run("xdotool key --window " + window + " s");
+        EXPECT_TRUE(wait_for([&] { return saved_pictures(host->out()).size() > saved; }));
+        return x.cursor_image();
+    };
+    // The panel's top left corner holds no gauge.
+    const auto arrow = shape_at(1, 1);
+    const auto hand = shape_at(on_x(), on_y());
+    ASSERT_FALSE(arrow.empty());
+    EXPECT_NE(hand, arrow) << "no hand over the ON button";
+    EXPECT_EQ(shape_at(2, 1), arrow) << "the hand stayed off the button";
+    EXPECT_EQ(shape_at(on_x() + 1, on_y()), hand);
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
 struct EndCase {
     const char *name;
     int signal; // 0: the Esc key
@@ -182,13 +262,14 @@ INSTANTIATE_TEST_SUITE_P(By, WindowEnds,
 
 TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
 {
-    std::ofstream(work.path() / "demo.script") << "click routica_nav " << kOnButtonX << ' ' << kOnButtonY << "\n"
+    // Without --panel the script loads its own gauges.
+    std::ofstream(work.path() / "demo.script") << "load routica_nav\nclick routica_nav " << kOnButtonX << ' ' << kOnButtonY << "\n"
                                                << "frame\nadvance 1500\nframe\nadvance 1500\nframe\n"
                                                << "picture routica_nav nav.png\n";
     const auto begin = std::chrono::steady_clock::now();
     host = std::make_unique<ChildProcess>(
         std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "demo.script", "--exit-after-script"},
-        x.environment(), work.path(), "panelhost");
+        x.environment(sanitizer_settings()), work.path(), "panelhost");
     ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 0) << host->err();
     // Three seconds of panel time take at least three seconds on screen.
     EXPECT_GE(std::chrono::steady_clock::now() - begin, 3s);
@@ -198,12 +279,12 @@ TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
 
 TEST_F(WindowUnderX, ScriptErrorNamesTheLineAndEndsWithStatus2)
 {
-    std::ofstream(work.path() / "bad.script") << "frame\nfly away\n";
+    std::ofstream(work.path() / "bad.script") << "frame\nsoar away\n";
     host = std::make_unique<ChildProcess>(
-        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(),
+        std::vector<std::string>{PANELHOST_BINARY, "window", "--script", "bad.script"}, x.environment(sanitizer_settings()),
         work.path(), "panelhost");
     ASSERT_EQ(host->wait_for_exit(120s).value_or(-1), 2);
-    EXPECT_NE(host->err().find("bad.script:2: unknown command 'fly'"), std::string::npos) << host->err();
+    EXPECT_NE(host->err().find("bad.script:2: unknown command 'soar'"), std::string::npos) << host->err();
 }
 
 struct NoDisplayCase {
@@ -213,13 +294,21 @@ struct NoDisplayCase {
     friend std::ostream &operator<<(std::ostream &out, const NoDisplayCase &c) { return out << c.name; }
 };
 
+std::vector<std::string> with_sanitizer_settings(std::vector<std::string> set)
+{
+    for (const std::string &s : sanitizer_settings())
+        set.push_back(s);
+    return set;
+}
+
 class WindowWithoutDisplay : public testing::TestWithParam<NoDisplayCase> {};
 
 TEST_P(WindowWithoutDisplay, SaysSoAndEndsWithStatus2)
 {
     testsupport::TempFolder work;
     ChildProcess host({PANELHOST_BINARY, "window"},
-                      environment_with(GetParam().set, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+                      environment_with(with_sanitizer_settings(GetParam().set),
+                                       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
                       work.path(), "panelhost");
     ASSERT_EQ(host.wait_for_exit(60s).value_or(-1), 2);
     EXPECT_NE(host.err().find(GetParam().message), std::string::npos) << host.err();
@@ -230,6 +319,39 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NoDisplayCase{"unset", {}, "no display"},
                     // A display number no server listens on.
                     NoDisplayCase{"unreachable", {"DISPLAY=:65000"}, "cannot open the X display ':65000'"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct BadInputCase {
+    const char *name;
+    std::vector<std::string> args;
+    const char *message;
+    friend std::ostream &operator<<(std::ostream &out, const BadInputCase &c) { return out << c.name; }
+};
+
+class WindowBadInput : public testing::TestWithParam<BadInputCase> {};
+
+// Faults in what the user names are reported before any window opens.
+TEST_P(WindowBadInput, NamesTheFileAndEndsWithStatus2)
+{
+    testsupport::TempFolder work;
+    std::ofstream(work.path() / "bad.panel") << "panel 400 300\ngauge routica_nav 0 0\nwindow 1\n";
+    ChildProcess host(
+        [&] {
+            std::vector<std::string> argv{PANELHOST_BINARY, "window"};
+            argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+            return argv;
+        }(),
+        environment_with(with_sanitizer_settings({}), {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}),
+        work.path(), "panelhost");
+    ASSERT_EQ(host.wait_for_exit(60s).value_or(-1), 2);
+    EXPECT_NE(host.err().find(GetParam().message), std::string::npos) << host.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowBadInput,
+    testing::Values(BadInputCase{"faulty_layout", {"--panel", "bad.panel"}, "bad.panel:3:"},
+                    BadInputCase{"missing_layout", {"--panel", "none.panel"}, "none.panel"},
+                    BadInputCase{"missing_script", {"--script", "none.script"}, "cannot open script 'none.script'"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

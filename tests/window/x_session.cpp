@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -177,6 +180,22 @@ std::string XServer::run(const std::string &command_line) const
     if (status != 0)
         throw std::runtime_error("'" + command_line + "' failed with status " + std::to_string(status));
     return out;
+}
+
+std::vector<unsigned long> XServer::cursor_image() const
+{
+    Display *dpy = XOpenDisplay(display_.c_str());
+    if (dpy == nullptr)
+        throw std::runtime_error("cannot connect to " + display_);
+    std::vector<unsigned long> image;
+    if (XFixesCursorImage *c = XFixesGetCursorImage(dpy)) {
+        image.push_back(c->width);
+        image.push_back(c->height);
+        image.insert(image.end(), c->pixels, c->pixels + static_cast<size_t>(c->width) * c->height);
+        XFree(c);
+    }
+    XCloseDisplay(dpy);
+    return image;
 }
 
 Image XServer::capture(const std::string &window_id) const

@@ -59,6 +59,10 @@ public:
     // The window's contents as the server holds them (through xwd).
     Image capture(const std::string &window_id) const;
 
+    // The pointer's shape as the server shows it now (its ARGB pixels,
+    // with the width and height in front), through XFixes.
+    std::vector<unsigned long> cursor_image() const;
+
 private:
     std::optional<ChildProcess> xvfb_;
     std::string display_;
