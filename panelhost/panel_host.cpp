@@ -129,6 +129,13 @@ void Host::frame(bool draw)
     }
 }
 
+void Host::draw()
+{
+    for (auto &g : gauges_)
+        if (g->installed)
+            g->header().draw();
+}
+
 uint32_t Host::mouse(Gauge &g, int x, int y, uint32_t flags)
 {
     return mouse_.send(&g.header(), x, y, flags);

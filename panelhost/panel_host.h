@@ -82,6 +82,9 @@ public:
     // whose picture nobody looks at (drawing changes no gauge state, so the
     // next drawn frame shows the same as if every frame had been drawn).
     void frame(bool draw = true);
+    // Draws every installed gauge as its last update left it: a headless
+    // driver does this before it takes a picture of frames it did not draw.
+    void draw();
 
     // A mouse event at pixel x, y of the gauge's background: runs the
     // callback of the rectangle there with `flags`; with MOUSE_REPEAT in

@@ -290,7 +290,7 @@ void ScriptRunner::frame(bool draw)
     --frame_budget_;
     for (const FrameInput &input : frame_inputs_)
         input(clock_ms_);
-    host_.frame(draw || present_ != nullptr);
+    host_.frame(draw || presenter_shows_frames_);
     if (present_)
         present_();
 }
@@ -300,9 +300,10 @@ void ScriptRunner::add_frame_input(FrameInput input)
     frame_inputs_.push_back(std::move(input));
 }
 
-void ScriptRunner::set_presenter(std::function<void()> present)
+void ScriptRunner::set_presenter(std::function<void()> present, bool shows_frames)
 {
     present_ = std::move(present);
+    presenter_shows_frames_ = present_ != nullptr && shows_frames;
 }
 
 void ScriptRunner::add_command(const std::string &name, Command command)

@@ -58,11 +58,14 @@ public:
     // each frame input (a flight, a live link) sets its host variables for
     // the clock's time, the host updates and draws every gauge, then the
     // presenter (a window) shows the result. `draw` false skips the drawing
-    // of a headless frame nobody looks at (a presenter always gets it drawn).
+    // of a headless frame nobody looks at (a presenter that shows frames
+    // always gets them drawn).
     void frame(bool draw = true);
     using FrameInput = std::function<void(uint64_t clock_ms)>;
     void add_frame_input(FrameInput input);
-    void set_presenter(std::function<void()> present);
+    // `shows_frames` false: a presenter that only watches (a headless
+    // recorder) and has the host draw when it takes a picture.
+    void set_presenter(std::function<void()> present, bool shows_frames = true);
 
     // At most `frames` more frames in this run; the frame after them stops
     // the script with an error. Fuzzing caps runs with it so that no input
@@ -82,6 +85,7 @@ private:
     std::map<std::string, Command> commands_;
     std::vector<FrameInput> frame_inputs_;
     std::function<void()> present_;
+    bool presenter_shows_frames_ = false;
     uint64_t clock_ms_ = 0;
     uint64_t frame_budget_ = UINT64_MAX;
 };

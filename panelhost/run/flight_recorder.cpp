@@ -96,6 +96,7 @@ void FlightRecorder::write_row(long second)
 
 void FlightRecorder::take_picture(const TellingMoment &moment)
 {
+    host_.draw();
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width == 0)
         return;

@@ -209,7 +209,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         if (!window->wait_until(due))
             throw WindowClosed{};
         host.repeat_held();
-    });
+    }, window.has_value());
     std::istringstream script(plan.script_text);
     int status = 0;
     try {
