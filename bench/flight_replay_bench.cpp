@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 
+#include "status_file_floor.h"
 #include "igc_replay.h"
 #include "panel_host.h"
 #include "platform_host.h"
@@ -110,23 +111,8 @@ void BM_ReplayFrameDrawn(benchmark::State &state)
 }
 BENCHMARK(BM_ReplayFrameDrawn)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-std::string file_bytes(const char *name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void rewrite_plain(const char *name, const std::string &bytes)
-{
-    const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    if (pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
-        (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
-    close(fd);
-}
+using benchsupport::file_bytes;
+using benchsupport::rewrite_plain;
 
 void BM_StatusFilesFloor(benchmark::State &state)
 {

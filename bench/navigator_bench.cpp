@@ -6,6 +6,7 @@
 //     (open, pwrite, ftruncate, close). Their repetitions are interleaved;
 //     the ratio of the two medians is printed at the end.
 // Runs in a temporary folder; host variables come from a small fixed host.
+#include "status_file_floor.h"
 #include "module_imports.h"
 #include "nav_solution.h"
 #include "navigator_state.h"
@@ -121,23 +122,8 @@ void BM_WriteStatusFiles(benchmark::State &state)
 }
 BENCHMARK(BM_WriteStatusFiles)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-std::string file_bytes(const char *name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void rewrite_plain(const char *name, const std::string &bytes)
-{
-    const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    if (pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
-        (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
-    close(fd);
-}
+using benchsupport::file_bytes;
+using benchsupport::rewrite_plain;
 
 void BM_StatusFilesFloor(benchmark::State &state)
 {

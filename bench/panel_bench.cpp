@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "status_file_floor.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "platform_clock.h"
@@ -63,23 +64,8 @@ struct Cockpit {
     }
 };
 
-std::string file_bytes(const char *name)
-{
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-void rewrite_plain(const char *name, const std::string &bytes)
-{
-    const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return;
-    if (pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
-        (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
-    close(fd);
-}
+using benchsupport::file_bytes;
+using benchsupport::rewrite_plain;
 
 struct StatusFloor {
     std::string max_bytes = file_bytes("ROUTICA.MAX");

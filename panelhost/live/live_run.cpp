@@ -1,3 +1,4 @@
+#include "working_directory.h"
 #include "live_run.h"
 
 #include <ctime>
@@ -42,19 +43,6 @@ bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostr
     }
     return true;
 }
-
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path &dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingDirectory()
-    {
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-    }
-
-private:
-    fs::path previous_;
-};
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "working_directory.h"
 #include "run_command.h"
 
 #include <CLI/CLI.hpp>
@@ -63,21 +64,6 @@ double flight_length_s(const fs::path &igc)
 
 // Thrown by the presenter when the user closes the window mid-flight.
 struct WindowClosed {};
-
-// The current directory for as long as it lives: the navigator reads
-// ROUTICA.dat and writes its status files there.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const fs::path &dir) : previous_(fs::current_path()) { fs::current_path(dir); }
-    ~WorkingDirectory()
-    {
-        std::error_code ec;
-        fs::current_path(previous_, ec);
-    }
-
-private:
-    fs::path previous_;
-};
 
 struct RunPlan {
     fs::path flight, waypoints, out_dir;

@@ -1,0 +1,29 @@
+#include "status_file_floor.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace benchsupport {
+
+std::string file_bytes(const char *name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void rewrite_plain(const char *name, const std::string &bytes)
+{
+    const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    if (pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()))
+        (void)ftruncate(fd, static_cast<off_t>(bytes.size()));
+    close(fd);
+}
+
+} // namespace benchsupport
