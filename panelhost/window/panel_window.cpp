@@ -53,7 +53,7 @@ bool cursor_is_hand(int32_t cursor_code)
 }
 
 PanelWindow::PanelWindow(Host &host, const std::string &title, std::string picture_folder)
-    : host_(host), picture_folder_(std::move(picture_folder))
+    : host_(host), title_(title), picture_folder_(std::move(picture_folder))
 {
     const char *x11 = std::getenv("DISPLAY");
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
@@ -355,6 +355,15 @@ bool PanelWindow::wait_until(Clock::time_point deadline)
             handle(event);
     }
     return false;
+}
+
+void PanelWindow::show_status(const std::string &status)
+{
+    if (status == status_ || window_ == nullptr)
+        return;
+    status_ = status;
+    const std::string title = status.empty() ? title_ : title_ + " - " + status;
+    SDL_SetWindowTitle(window_, title.c_str());
 }
 
 std::string PanelWindow::save_picture()

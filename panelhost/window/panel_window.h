@@ -50,6 +50,9 @@ public:
     // Saves the panel's picture as a timestamped PNG; returns its path, or
     // "" after a message on stderr.
     std::string save_picture();
+    // Adds `status` to the window's title ("" for none): what a pilot must
+    // know at a glance, such as a live feed that went quiet.
+    void show_status(const std::string &status);
 
 private:
     void close();
@@ -62,6 +65,8 @@ private:
     void upload(const Framebuffer &panel);
 
     Host &host_;
+    std::string title_;
+    std::string status_;
     std::string picture_folder_;
     SDL_Window *window_ = nullptr;
     SDL_Renderer *renderer_ = nullptr;

@@ -64,23 +64,31 @@ struct PresenterReset {
     ~PresenterReset() { runner.set_presenter({}); }
 };
 
-int run_script(ScriptRunner &runner, PanelWindow &window, std::istream &script, const std::string &name)
+void show_status(PanelWindow &window, const WindowOptions &options)
+{
+    if (options.status)
+        window.show_status(options.status());
+}
+
+int run_script(ScriptRunner &runner, PanelWindow &window, const WindowOptions &options, std::istream &script)
 {
     ClockPacing pacing;
     // The frame drawn for panel time T shows when T has come.
     runner.set_presenter([&] {
         if (!window.wait_until(pacing.deadline(runner.clock_ms())))
             throw WindowClosed{};
+        show_status(window, options);
         window.present();
         runner.host().repeat_held();
     });
-    return runner.run(script, name, std::cerr);
+    return runner.run(script, options.script_file, std::cerr);
 }
 
-void run_live(ScriptRunner &runner, PanelWindow &window, const WindowStep &step)
+void run_live(ScriptRunner &runner, PanelWindow &window, const WindowOptions &options, const WindowStep &step)
 {
     RefreshPacing pacing(window.refresh_period());
     runner.set_presenter([&] {
+        show_status(window, options);
         window.present();
         if (!window.wait_until(pacing.deadline()))
             throw WindowClosed{};
@@ -120,11 +128,11 @@ int run_window(Host &host, ScriptRunner &runner, const WindowOptions &options, c
     try {
         window->present();
         if (script.is_open()) {
-            const int status = run_script(runner, *window, script, options.script_file);
+            const int status = run_script(runner, *window, options, script);
             if (status != 0 || options.exit_after_script)
                 return status;
         }
-        run_live(runner, *window, step);
+        run_live(runner, *window, options, step);
     } catch (const WindowClosed &) {
     }
     return 0;

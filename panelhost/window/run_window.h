@@ -27,6 +27,9 @@ struct WindowOptions {
     bool exit_after_script = false;
     // Where the picture key saves (panel-YYYYMMDD-HHMMSS-mmm.png).
     std::string picture_folder = ".";
+    // Asked every frame: what the title adds while something is wrong (a
+    // stalled live feed), "" while all is well.
+    std::function<std::string()> status;
 };
 
 // A driver's work before each live frame: given the panel clock of that

@@ -44,7 +44,9 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         add_commands(runner);
     try {
         LiveSession live(runner, options.live, std::cerr, true);
-        return run_window(host, runner, options.window);
+        WindowOptions window = options.window;
+        window.status = [&live] { return live.links().status(); };
+        return run_window(host, runner, window);
     } catch (const FeedError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
         return 2;

@@ -4,6 +4,11 @@
 // the same frame.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -259,6 +264,48 @@ INSTANTIATE_TEST_SUITE_P(By, WindowEnds,
                          testing::Values(EndCase{"escape", 0}, EndCase{"sigterm", SIGTERM},
                                          EndCase{"sigint", SIGINT}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A free UDP port on the loopback address (free when asked; the host binds
+// it right after).
+int free_udp_port()
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+void send_udp(int port, const std::string &packet)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sendto(fd, packet.data(), packet.size(), 0, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    close(fd);
+}
+
+TEST_F(WindowUnderX, StalledFeedShowsInTheTitleUntilDataReturns)
+{
+    const int port = free_udp_port();
+    start({"--fgfs", std::to_string(port), "--stall", "0.5", "--no-audio-vario"});
+    const auto title = [&] { return x.run("xdotool getwindowname " + window); };
+    const std::string stalled = "no data from udp:127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(wait_for([&] { return title().find(stalled) != std::string::npos; })) << title();
+    // Packets again: the title loses the warning.
+    const std::string packet = "100.0,50.5,6.1,3000,914.4,55,56,-10,-2.5,-9.8,0.1,14,250,feet\n";
+    ASSERT_TRUE(wait_for([&] {
+        send_udp(port, packet);
+        return title().find("no data") == std::string::npos;
+    })) << title();
+    EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
 
 TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
 {
