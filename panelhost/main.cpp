@@ -152,7 +152,7 @@ int main(int argc, char **argv)
                                             run_options.out_dir, run_options.window, flight.mapper},
                                            run_live, std::cout, std::cerr);
     else if (*run)
-        status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, std::cout, std::cerr);
+        status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, run_live, std::cout, std::cerr);
     platform_host_shutdown();
     return status;
 }

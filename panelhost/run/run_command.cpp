@@ -134,7 +134,7 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
 }
 
 int run_panel(const RunOptions &options, const HostFolders &folders, const FlightOptions &flight_options,
-              std::ostream &out, std::ostream &err)
+              const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
     RunPlan plan;
     try {
@@ -148,6 +148,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     Host host(folders.modules);
     ScriptRunner runner(host, out);
     add_flight_commands(runner, flight_options, err);
+    LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
     std::istringstream prelude_lines(prelude(plan));
     if (runner.run(prelude_lines, "<panel and flight>", err) != 0)
         return 2;

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "live_session.h"
 #include "sources/flight_commands.h"
 
 namespace CLI {
@@ -37,7 +38,9 @@ struct HostFolders {
 
 // Runs it; returns the exit status: 0, or 2 after a message on `err` for a
 // bad option, file or script line.
+// `live` gives the audio variometer's settings (on by default in the
+// window); the run's script may also listen to live feeds.
 int run_panel(const RunOptions &options, const HostFolders &folders, const FlightOptions &flight_options,
-              std::ostream &out, std::ostream &err);
+              const LiveOptions &live, std::ostream &out, std::ostream &err);
 
 } // namespace panelhost
