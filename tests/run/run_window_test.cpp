@@ -26,7 +26,7 @@ TEST(RunWindowTest, FliesInTheWindowAndKeepsItsRecord)
         cut += line + "\n", fixes += line.starts_with("B");
     folder.write("two-minutes.igc", cut);
     windowtest::ChildProcess run({PANELHOST_BINARY, "run", "two-minutes.igc", "--window", "--speed", "40", "--out", "w"},
-                                 x.environment(), folder.path(), "run");
+                                 x.environment(windowtest::sanitizer_settings()), folder.path(), "run");
     const std::string window = x.run("xdotool search --sync --name '^panelhost run'");
     EXPECT_FALSE(window.empty());
     const auto status = run.wait_for_exit(std::chrono::minutes(5));

@@ -51,18 +51,6 @@ std::vector<std::string> saved_pictures(const std::string &out)
     return paths;
 }
 
-// Under the sanitizers, the window's process runs without the leak check:
-// SDL 2.26 leaves libdbus's cached bus connection behind (it never calls
-// dbus_shutdown), and the frame-pointer unwinder cannot walk libdbus to
-// tell those blocks apart from ours. Address and undefined-behaviour
-// checks stay on; the host's own leaks are checked by the script tests.
-std::vector<std::string> sanitizer_settings()
-{
-    const char *now = std::getenv("ASAN_OPTIONS");
-    return {std::string("ASAN_OPTIONS=") + (now != nullptr && *now != '\0' ? std::string(now) + ":" : "") +
-            "detect_leaks=0"};
-}
-
 class WindowUnderX : public testing::Test {
 protected:
     void SetUp() override

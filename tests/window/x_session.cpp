@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,13 @@ int decode_status(int status)
 }
 
 } // namespace
+
+std::vector<std::string> sanitizer_settings()
+{
+    const char *now = std::getenv("ASAN_OPTIONS");
+    return {std::string("ASAN_OPTIONS=") + (now != nullptr && *now != '\0' ? std::string(now) + ":" : "") +
+            "detect_leaks=0"};
+}
 
 bool wait_for(const std::function<bool()> &condition, std::chrono::milliseconds timeout)
 {

@@ -46,6 +46,14 @@ private:
 std::vector<std::string> environment_with(const std::vector<std::string> &set,
                                           const std::vector<std::string> &unset);
 
+// ASAN_OPTIONS for a program that opens a window, under the sanitizers:
+// no leak check. SDL 2.26 leaves libdbus's cached bus connection behind
+// (it never calls dbus_shutdown), and the frame-pointer unwinder cannot
+// walk libdbus to tell those blocks apart from ours. Address and
+// undefined-behaviour checks stay on; the host's own leaks are checked by
+// the script tests.
+std::vector<std::string> sanitizer_settings();
+
 // Xvfb on a display number it picks itself, ready when constructed.
 class XServer {
 public:
