@@ -42,7 +42,7 @@ size_t block_text_length(const char *block)
     return strnlen(block, CLICK_SOUND_PATH_BYTES);
 }
 
-// Steps 4 to 10 of a play, on an open file: reads the format and the
+// The reading part of a play, on an open file: the format and the
 // samples. Returns the locked sample block (to be freed by the caller) and
 // fills format and sample_bytes, or returns NULL on a failure.
 void *read_wave(PlatformRiffFile *file, PlatformWaveFormat *format, uint32_t *sample_bytes,
@@ -81,7 +81,8 @@ void *read_wave(PlatformRiffFile *file, PlatformWaveFormat *format, uint32_t *sa
     return samples;
 }
 
-// Steps 12 to 15: a new buffer with the samples, rewound and playing.
+// The sounding part of a play: a new buffer with the samples, rewound and
+// playing.
 // Returns 1 or 0; frees the sample block once it is copied.
 int32_t play_samples(const PlatformWaveFormat *format, void *sample_handle, const void *samples,
                      uint32_t sample_bytes)

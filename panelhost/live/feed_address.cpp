@@ -19,19 +19,19 @@ std::optional<int> read_int(std::string_view text, int min, int max)
 }
 
 // "PORT" or "HOST:PORT" into address.host and address.port.
-bool read_host_port(std::string_view spec, bool host_required, FeedAddress &address, std::string &error)
+bool read_host_port(std::string_view address_text, bool host_required, FeedAddress &address, std::string &error)
 {
-    const size_t colon = spec.rfind(':');
-    std::string_view port_text = spec;
+    const size_t colon = address_text.rfind(':');
+    std::string_view port_text = address_text;
     if (colon != std::string_view::npos) {
-        address.host = std::string(spec.substr(0, colon));
-        port_text = spec.substr(colon + 1);
+        address.host = std::string(address_text.substr(0, colon));
+        port_text = address_text.substr(colon + 1);
         if (address.host.empty()) {
-            error = "missing host before ':' in '" + std::string(spec) + "'";
+            error = "missing host before ':' in '" + std::string(address_text) + "'";
             return false;
         }
     } else if (host_required) {
-        error = "expected HOST:PORT, got '" + std::string(spec) + "'";
+        error = "expected HOST:PORT, got '" + std::string(address_text) + "'";
         return false;
     } else {
         address.host = kLoopback;
@@ -57,25 +57,25 @@ std::string FeedAddress::text() const
     return {};
 }
 
-std::optional<FeedAddress> parse_fgfs_address(std::string_view spec, std::string &error)
+std::optional<FeedAddress> parse_fgfs_address(std::string_view address_text, std::string &error)
 {
     FeedAddress address;
-    if (!read_host_port(spec, false, address, error))
+    if (!read_host_port(address_text, false, address, error))
         return std::nullopt;
     return address;
 }
 
-std::optional<FeedAddress> parse_nmea_address(std::string_view spec, std::string &error)
+std::optional<FeedAddress> parse_nmea_address(std::string_view address_text, std::string &error)
 {
     FeedAddress address;
-    if (spec.starts_with("udp:")) {
-        if (!read_host_port(spec.substr(4), false, address, error))
+    if (address_text.starts_with("udp:")) {
+        if (!read_host_port(address_text.substr(4), false, address, error))
             return std::nullopt;
         return address;
     }
-    if (spec.starts_with("tcp:")) {
+    if (address_text.starts_with("tcp:")) {
         address.kind = FeedAddress::kTcp;
-        if (!read_host_port(spec.substr(4), true, address, error))
+        if (!read_host_port(address_text.substr(4), true, address, error))
             return std::nullopt;
         if (address.port == 0) {
             error = "tcp port 0 names no server";
@@ -83,18 +83,18 @@ std::optional<FeedAddress> parse_nmea_address(std::string_view spec, std::string
         }
         return address;
     }
-    if (spec.starts_with("/")) {
+    if (address_text.starts_with("/")) {
         address.kind = FeedAddress::kSerial;
-        const size_t colon = spec.rfind(':');
-        address.device = std::string(spec.substr(0, colon));
+        const size_t colon = address_text.rfind(':');
+        address.device = std::string(address_text.substr(0, colon));
         address.baud = kNmeaDefaultBaud;
         if (colon != std::string_view::npos) {
-            const auto baud = read_int(spec.substr(colon + 1), 1, 1000000);
+            const auto baud = read_int(address_text.substr(colon + 1), 1, 1000000);
             bool known = false;
             for (int b : kBaudRates)
                 known = known || (baud && *baud == b);
             if (!known) {
-                error = "baud rate '" + std::string(spec.substr(colon + 1)) + "' is not one of 1200, 2400, "
+                error = "baud rate '" + std::string(address_text.substr(colon + 1)) + "' is not one of 1200, 2400, "
                         "4800, 9600, 19200, 38400, 57600, 115200, 230400";
                 return std::nullopt;
             }
@@ -102,7 +102,7 @@ std::optional<FeedAddress> parse_nmea_address(std::string_view spec, std::string
         }
         return address;
     }
-    error = "expected udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/DEVICE[:BAUD], got '" + std::string(spec) + "'";
+    error = "expected udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/DEVICE[:BAUD], got '" + std::string(address_text) + "'";
     return std::nullopt;
 }
 

@@ -26,10 +26,10 @@ constexpr int kNmeaDefaultBaud = 4800;
 
 // A FlightGear feed: "PORT" (received on 127.0.0.1) or "HOST:PORT".
 // nullopt with `error` set when malformed.
-std::optional<FeedAddress> parse_fgfs_address(std::string_view spec, std::string &error);
+std::optional<FeedAddress> parse_fgfs_address(std::string_view address_text, std::string &error);
 
 // An NMEA feed: "udp:PORT", "udp:HOST:PORT", "tcp:HOST:PORT" or a serial
 // device "/dev/NAME[:BAUD]".
-std::optional<FeedAddress> parse_nmea_address(std::string_view spec, std::string &error);
+std::optional<FeedAddress> parse_nmea_address(std::string_view address_text, std::string &error);
 
 } // namespace panelhost

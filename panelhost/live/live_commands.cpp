@@ -18,7 +18,7 @@ constexpr double kMaxWaitS = 86400;
 void add_live_commands(ScriptRunner &runner, LiveLinks &links)
 {
     runner.add_command("listen", [&links](const ScriptRunner::Words &w) {
-        expect_count(w, 2, 2, "listen fgfs [HOST:]PORT | listen nmea SPEC");
+        expect_count(w, 2, 2, "listen fgfs [HOST:]PORT | listen nmea ADDRESS");
         std::string error;
         std::optional<FeedAddress> address;
         LiveProtocol protocol = LiveProtocol::kFgfs;

@@ -1,6 +1,6 @@
 // live_commands.h - the script's live commands:
 //   listen fgfs [HOST:]PORT   receive the glider-panel FlightGear protocol
-//   listen nmea SPEC          receive NMEA 0183 (udp:PORT, tcp:HOST:PORT, /dev/TTY[:BAUD])
+//   listen nmea ADDRESS          receive NMEA 0183 (udp:PORT, tcp:HOST:PORT, /dev/TTY[:BAUD])
 //   wait SECONDS              frames in real time for that long
 //   feeds                     prints each feed's counts
 #pragma once

@@ -1,4 +1,4 @@
-// live_run.h - `panelhost run --fgfs PORT` / `--nmea SPEC`: the whole panel
+// live_run.h - `panelhost run --fgfs PORT` / `--nmea ADDRESS`: the whole panel
 // flown from a live feed, in the window (--window) or headless, keeping the
 // panel's picture and the navigator's status files in the output folder,
 // until the window closes or SIGINT/SIGTERM.

@@ -21,7 +21,7 @@ class ScriptRunner;
 
 struct LiveOptions {
     std::string fgfs;                 // --fgfs [HOST:]PORT
-    std::string nmea;                 // --nmea SPEC
+    std::string nmea;                 // --nmea ADDRESS
     std::optional<bool> audio_vario;  // --audio-vario / --no-audio-vario
     AudioVarioSettings vario;         // --vario-volume, --vario-sink
     double stall_after_s = 3;         // --stall

@@ -186,7 +186,7 @@ TEST(FeedAddresses, ReadWhatUsersWrite)
 {
     struct Case {
         bool nmea;
-        const char *spec;
+        const char *address_text;
         const char *text; // nullptr: rejected
     };
     const std::vector<Case> cases = {
@@ -208,12 +208,12 @@ TEST(FeedAddresses, ReadWhatUsersWrite)
     };
     for (const Case &c : cases) {
         std::string error;
-        const auto a = c.nmea ? panelhost::parse_nmea_address(c.spec, error) : panelhost::parse_fgfs_address(c.spec, error);
+        const auto a = c.nmea ? panelhost::parse_nmea_address(c.address_text, error) : panelhost::parse_fgfs_address(c.address_text, error);
         if (c.text == nullptr) {
-            EXPECT_FALSE(a.has_value()) << c.spec;
-            EXPECT_FALSE(error.empty()) << c.spec;
+            EXPECT_FALSE(a.has_value()) << c.address_text;
+            EXPECT_FALSE(error.empty()) << c.address_text;
         } else {
-            ASSERT_TRUE(a.has_value()) << c.spec << ": " << error;
+            ASSERT_TRUE(a.has_value()) << c.address_text << ": " << error;
             EXPECT_EQ(a->text(), c.text);
         }
     }
