@@ -52,6 +52,7 @@ for name in "${names[@]}"; do
     grep -aE '^#[0-9]+[[:space:]]+DONE' "$findings/$name.log" | tail -1 || true
 done
 
+echo "fuzz: $((${#names[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if [ ${#failed[@]} -ne 0 ]; then
     echo "run-fuzzers: findings in: ${failed[*]} (inputs in $build/fuzz/findings)" >&2
     exit 1
