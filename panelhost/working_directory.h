@@ -4,7 +4,9 @@
 // folder and gives the caller's folder back at the end.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace panelhost {
@@ -26,5 +28,16 @@ public:
 private:
     std::filesystem::path previous_;
 };
+
+// A run's default output folder: PREFIX-YYYYMMDD-HHMMSS in local time.
+inline std::string timestamped_folder_name(const char *prefix)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
+    return prefix + std::string(stamp);
+}
 
 } // namespace panelhost

@@ -17,16 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string default_out_dir()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "panel-live-%Y%m%d-%H%M%S", &local);
-    return name;
-}
-
 // The navigator's working folder: made, with the waypoint file in it.
 bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostream &err)
 {
@@ -48,7 +38,7 @@ bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostr
 
 int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
-    const fs::path dir = fs::absolute(setup.out_dir.empty() ? default_out_dir() : setup.out_dir);
+    const fs::path dir = fs::absolute(setup.out_dir.empty() ? timestamped_folder_name("panel-live") : setup.out_dir);
     if (!prepare_folder(dir, setup.waypoints, err))
         return 2;
     WorkingDirectory work(dir);

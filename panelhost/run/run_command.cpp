@@ -30,16 +30,6 @@ struct RunError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string default_out_dir()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "panel-run-%Y%m%d-%H%M%S", &local);
-    return name;
-}
-
 fs::path existing_file(const std::string &path, const char *what)
 {
     std::error_code ec;
@@ -97,7 +87,7 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
         plan.script_text = std::string("press routica_nav ON\n") + fly;
         plan.script_name = "<default script>";
     }
-    plan.out_dir = fs::absolute(o.out_dir.empty() ? default_out_dir() : o.out_dir);
+    plan.out_dir = fs::absolute(o.out_dir.empty() ? timestamped_folder_name("panel-run") : o.out_dir);
     std::error_code ec;
     fs::create_directories(plan.out_dir, ec);
     if (ec || !fs::is_directory(plan.out_dir))
