@@ -77,7 +77,7 @@ bool parse_fgfs_packet(std::string_view line, AircraftState &state, double &sim_
     s.latitude_deg = v[kLatitude];
     s.longitude_deg = v[kLongitude];
     s.altitude_m = v[kAltitudeM];
-    s.airspeed_kt = v[kIndicatedKt];
+    s.indicated_airspeed_kt = v[kIndicatedKt];
     s.vertical_speed_ms = v[kVerticalFps] * kMetresPerFoot;
     s.turn_rate_degps = turn_rate(v[kTurnIndicator], v[kYawRate]);
     s.slip = std::clamp(v[kSlipSkid], -1.0, 1.0);

@@ -190,7 +190,7 @@ bool read_lxwp0(std::string_view sentence, AircraftState &state)
             return false;
     }
     if (!std::isnan(ias))
-        state.airspeed_kt = ias * kKmhToKnots;
+        state.indicated_airspeed_kt = ias * kKmhToKnots;
     if (!std::isnan(altitude))
         state.pressure_altitude_m = altitude;
     if (!std::isnan(vario))

@@ -23,12 +23,15 @@ struct AircraftState {
     double altitude_m = kUnknown;                             // GNSS/true altitude (the best the source has)
     double pressure_altitude_m = kUnknown;
     double ground_speed_ms = kUnknown, track_deg = kUnknown;  // over ground; track clockwise from true north
-    double airspeed_kt = kUnknown;                            // indicated or true, as the source gives
-    double vertical_speed_ms = kUnknown;                      // vario, if the source measures it
+    double indicated_airspeed_kt = kUnknown;                  // IAS, where the source measures it
+    double true_airspeed_kt = kUnknown;                       // TAS, where the source knows it
+    double vertical_speed_ms = kUnknown;                      // plain vario (dh/dt), if the source measures it
+    double te_vario_ms = kUnknown;                            // total-energy vario, if the source sends one
     double turn_rate_degps = kUnknown;                        // positive turning right
     double slip = kUnknown;                                   // ball deflection, -1..1, 0 centred
     double wind_speed_kt = kUnknown, wind_from_deg = kUnknown;
     int units = kUnitsUnknown;                                // UnitSystem
+    double sim_time_s = kUnknown;                             // the source's own clock, where its data carries one
 };
 
 inline bool known(double v)

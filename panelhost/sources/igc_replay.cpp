@@ -108,7 +108,7 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
             s.pressure_altitude_m = f[v - 1].pressure_altitude_m;
         }
         if (!std::isnan(last.tas_kmh))
-            s.airspeed_kt = last.tas_kmh / kKmhPerKt;
+            s.true_airspeed_kt = last.tas_kmh / kKmhPerKt;
         s.vertical_speed_ms = last.vat_ms;
         return s;
     }
@@ -142,7 +142,7 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
     }
     const double tas = p1.tas_kmh + (p2.tas_kmh - p1.tas_kmh) * u;
     if (!std::isnan(tas))
-        s.airspeed_kt = tas / kKmhPerKt;
+        s.true_airspeed_kt = tas / kKmhPerKt;
     s.vertical_speed_ms = p1.vat_ms + (p2.vat_ms - p1.vat_ms) * u;
     return s;
 }

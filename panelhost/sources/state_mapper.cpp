@@ -91,8 +91,10 @@ void StateMapper::derive(const AircraftState &s, double t_s)
         derived_.wind_from_deg = 0;
     }
 
-    if (known(s.airspeed_kt)) {
-        derived_.airspeed_kt = s.airspeed_kt;
+    if (known(s.indicated_airspeed_kt)) {
+        derived_.airspeed_kt = s.indicated_airspeed_kt;
+    } else if (known(s.true_airspeed_kt)) {
+        derived_.airspeed_kt = s.true_airspeed_kt;
     } else if (known(s.ground_speed_ms) && known(s.track_deg)) {
         // Air velocity = ground velocity - wind velocity; the wind blows
         // towards from + 180, so subtracting it adds (sin, cos) of from.

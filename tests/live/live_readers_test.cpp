@@ -33,7 +33,7 @@ TEST(FgfsPacket, ReadsEveryField)
     EXPECT_DOUBLE_EQ(s.latitude_deg, 63.9880859);
     EXPECT_DOUBLE_EQ(s.longitude_deg, -22.6045608);
     EXPECT_DOUBLE_EQ(s.altitude_m, 924.6);
-    EXPECT_DOUBLE_EQ(s.airspeed_kt, 51.91);
+    EXPECT_DOUBLE_EQ(s.indicated_airspeed_kt, 51.91);
     EXPECT_DOUBLE_EQ(s.vertical_speed_ms, -0.534 * kFt);
     // The gyro reads 1.49 deg/s; the yaw rate is larger: the gyro lags.
     EXPECT_DOUBLE_EQ(s.turn_rate_degps, -2.405);
@@ -130,7 +130,7 @@ TEST(NmeaSentences, ReadTheirFields)
 
     EXPECT_EQ(panelhost::read_nmea_sentence(nmea("LXWP0,Y,119.4,1717.6,2.35,2.40,2.31,,,,239,174,10.1"), s),
               NmeaResult::kUsed);
-    EXPECT_NEAR(s.airspeed_kt, 119.4 / 1.852, 1e-9);
+    EXPECT_NEAR(s.indicated_airspeed_kt, 119.4 / 1.852, 1e-9);
     EXPECT_DOUBLE_EQ(s.pressure_altitude_m, 1717.6);
     EXPECT_DOUBLE_EQ(s.vertical_speed_ms, 2.35);
     EXPECT_DOUBLE_EQ(s.wind_from_deg, 174);
@@ -177,7 +177,7 @@ TEST(NmeaSentences, RejectsMalformedAndOutOfRange)
         AircraftState s;
         EXPECT_EQ(panelhost::read_nmea_sentence(sentence, s), panelhost::NmeaResult::kRejected) << sentence;
         EXPECT_TRUE(std::isnan(s.latitude_deg) && std::isnan(s.altitude_m) && std::isnan(s.vertical_speed_ms) &&
-                    std::isnan(s.pressure_altitude_m) && std::isnan(s.airspeed_kt))
+                    std::isnan(s.pressure_altitude_m) && std::isnan(s.indicated_airspeed_kt))
             << sentence << " changed the state";
     }
 }

@@ -116,7 +116,7 @@ TEST_F(Mapper, MeasuredValuesWinOverDerivedOnes)
 {
     AircraftState s = flying(90);
     s.vertical_speed_ms = -1.27;
-    s.airspeed_kt = 80;
+    s.indicated_airspeed_kt = 80;
     s.turn_rate_degps = 2;
     s.slip = -0.5;
     s.units = kUnitsNautical;
