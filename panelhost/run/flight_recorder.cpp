@@ -108,6 +108,7 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
         return;
     }
     pictures_.push_back({path.string(), clock_text(moment.flight_time_s) + "  " + moment.reason});
+    moment_times_.push_back(moment.flight_time_s);
 }
 
 bool FlightRecorder::finish(double flight_time_s, std::string &error)

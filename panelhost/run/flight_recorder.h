@@ -27,6 +27,8 @@ public:
     bool finish(double flight_time_s, std::string &error);
 
     const std::vector<SheetEntry> &pictures() const { return pictures_; }
+    // The flight times of the telling moments pictured so far.
+    const std::vector<double> &moment_times() const { return moment_times_; }
     std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
     std::filesystem::path sheet_path() const { return out_dir_ / "contact-sheet.png"; }
     long rows() const { return rows_; }
@@ -42,6 +44,7 @@ private:
     std::ofstream csv_;
     TellingMoments moments_;
     std::vector<SheetEntry> pictures_;
+    std::vector<double> moment_times_;
     long next_second_ = 0;
     long rows_ = 0;
     std::string error_;
