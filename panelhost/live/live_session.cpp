@@ -75,7 +75,9 @@ LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::
     }
     if (options.audio_vario.value_or(audio_by_default || has_feeds_)) {
         vario_ = std::make_unique<AudioVario>(options.vario);
-        if (!vario_->ok())
+        // Said only when asked for: by default, no sound device means a
+        // quiet panel, as for the flashlight's click.
+        if (!vario_->ok() && options.audio_vario.value_or(false))
             log << "panelhost: no sound device; the audio variometer is silent" << std::endl;
         runner.add_frame_input([this, &runner](uint64_t) {
             vario_->update(get_variable(runner.host().variables(), sim::vertical_speed));
