@@ -8,6 +8,7 @@
 #               every fuzz target for a few seconds
 #   make fuzz TARGET=NAME SECONDS=N   one fuzz target (all without TARGET)
 #               for as long as asked
+#   make package   the Debian package build/package/panelhost_VERSION_ARCH.deb
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -18,7 +19,7 @@ TARGET     ?=
 JOBS       ?= $(shell nproc)
 DEMO_OUT   ?= $(BUILD)/demo-run
 
-.PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench clean
+.PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench package clean
 
 deps:
 	@tools/install-deps.sh
@@ -56,6 +57,11 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(SECONDS) $(TARGET)
+
+# A Debian package of the installed layout under /usr, its Depends found by
+# dpkg-shlibdeps.
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
