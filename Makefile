@@ -47,7 +47,7 @@ test-sanitized: deps
 # The fuzz targets: a clang build of their own, every part instrumented.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DPANEL_SKIP_PARTS=tests;bench"
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DPANEL_SKIP_PARTS=tests;bench;docs"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
 # Every target a few seconds on its corpus, after replaying its regression
