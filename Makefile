@@ -8,6 +8,7 @@
 #               every fuzz target for a few seconds
 #   make fuzz TARGET=NAME SECONDS=N   one fuzz target (all without TARGET)
 #               for as long as asked
+#   make package   the Debian package build/package/panelhost_VERSION_ARCH.deb
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
@@ -18,7 +19,7 @@ TARGET     ?=
 JOBS       ?= $(shell nproc)
 DEMO_OUT   ?= $(BUILD)/demo-run
 
-.PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench clean
+.PHONY: deps build run test test-plain test-sanitized fuzz-build fuzz-smoke fuzz bench package clean
 
 deps:
 	@tools/install-deps.sh
@@ -46,7 +47,7 @@ test-sanitized: deps
 # The fuzz targets: a clang build of their own, every part instrumented.
 fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANEL_FUZZ=ON \
-		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DPANEL_SKIP_PARTS=tests;bench"
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "-DPANEL_SKIP_PARTS=tests;bench;docs"
 	cmake --build $(FUZZ_BUILD) -j$(JOBS)
 
 # Every target a few seconds on its corpus, after replaying its regression
@@ -56,6 +57,11 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	fuzz/run-fuzzers.sh $(FUZZ_BUILD) $(SECONDS) $(TARGET)
+
+# A Debian package of the installed layout under /usr, its Depends found by
+# dpkg-shlibdeps.
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -5,6 +5,9 @@
 #   lib/panelhost/modules/*.so           the gauge modules
 #   share/panelhost/                     the data folder: Sound/, demo/, the default layout glider.panel
 #   share/panelhost/examples/            the example scripts, layouts and waypoints
+#   share/man/man1/panelhost.1           the man page
+#   share/bash-completion/completions/panelhost
+#   share/doc/panelhost/                 the guides, with the navigator's pictures
 # The host finds the modules and the data folder from its own place in bin/;
 # run paths from $ORIGIN find the platform library.
 set(PANEL_INSTALL_LIB_DIR ${CMAKE_INSTALL_LIBDIR}/panelhost)
@@ -25,3 +28,19 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION ${PANEL_INSTALL_DATA_DIR
         PATTERN "panelhost.settings*" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/glider.panel DESTINATION ${PANEL_INSTALL_DATA_DIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${PANEL_INSTALL_DATA_DIR}/examples)
+
+# The manual: the man page, bash completion, and the guides with the
+# navigator's pictures.
+set(PANEL_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/panelhost)
+if(TARGET man_page)
+    install(FILES ${PANEL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/panelhost.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME panelhost)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/navigator.md
+              ${PROJECT_SOURCE_DIR}/docs/waypoints.md ${PROJECT_SOURCE_DIR}/docs/script-language.md
+              ${PROJECT_SOURCE_DIR}/docs/panel-layout.md
+        DESTINATION ${PANEL_INSTALL_DOC_DIR})
+if(TARGET navigator_pictures)
+    install(FILES ${PANEL_NAVIGATOR_PICTURES} DESTINATION ${PANEL_INSTALL_DOC_DIR}/navigator)
+endif()

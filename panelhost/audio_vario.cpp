@@ -1,7 +1,8 @@
 #include "audio_vario.h"
 
 #include <al.h>
-#include <alc.h>
+
+#include "platform_sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,9 +18,6 @@ constexpr double kMinPitchHz = 200;
 constexpr double kMaxPitchHz = 1600;
 constexpr double kBasePeriodS = 0.6;
 constexpr double kMinPeriodS = 0.1;
-
-ALCdevice *al_device(void *p) { return static_cast<ALCdevice *>(p); }
-ALCcontext *al_context(void *p) { return static_cast<ALCcontext *>(p); }
 
 } // namespace
 
@@ -64,17 +62,9 @@ void VarioSynth::render(int16_t *out, size_t count)
 
 AudioVario::AudioVario(AudioVarioSettings settings) : synth_(settings), samples_(kBufferSamples)
 {
-    ALCdevice *device = alcOpenDevice(nullptr);
-    if (device == nullptr)
+    if (platform_sound_device_open(&device_) != PLATFORM_SOUND_OK)
         return;
-    ALCcontext *context = alcCreateContext(device, nullptr);
-    if (context == nullptr) {
-        alcCloseDevice(device);
-        return;
-    }
-    device_ = device;
-    context_ = context;
-    alcMakeContextCurrent(context);
+    platform_sound_device_make_current(device_);
     alGenSources(1, &source_);
     alGenBuffers(kBuffers, buffers_);
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -85,16 +75,15 @@ AudioVario::AudioVario(AudioVarioSettings settings) : synth_(settings), samples_
 
 AudioVario::~AudioVario()
 {
-    if (device_ == nullptr)
+    // Host shutdown may have released every device already, and the
+    // sources with the output.
+    if (platform_sound_device_make_current(device_) != PLATFORM_SOUND_OK)
         return;
-    alcMakeContextCurrent(al_context(context_));
     alSourceStop(source_);
     alSourcei(source_, AL_BUFFER, 0);
     alDeleteSources(1, &source_);
     alDeleteBuffers(kBuffers, buffers_);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(al_context(context_));
-    alcCloseDevice(al_device(device_));
+    platform_sound_device_release(device_);
 }
 
 void AudioVario::queue_buffer(unsigned buffer)
@@ -110,7 +99,10 @@ void AudioVario::update(double climb_ms)
     if (device_ == nullptr)
         return;
     synth_.set_climb(climb_ms);
-    alcMakeContextCurrent(al_context(context_));
+    if (platform_sound_device_make_current(device_) != PLATFORM_SOUND_OK) {
+        device_ = nullptr; // released at host shutdown
+        return;
+    }
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
     for (ALint i = 0; i < processed; ++i) {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+struct PlatformSoundDevice;
+
 namespace panelhost {
 
 struct AudioVarioSettings {
@@ -60,7 +62,8 @@ private:
     double beep_time_ = 0; // seconds into the current beep period
 };
 
-// The synthesiser on the default OpenAL device. Host thread only.
+// The synthesiser on the platform's sound device, which the flashlight's
+// click shares: one output holds both. Host thread only.
 class AudioVario {
 public:
     // Opens the device; without one the vario stays silent (ok() is false).
@@ -80,8 +83,7 @@ private:
     void queue_buffer(unsigned buffer);
 
     VarioSynth synth_;
-    void *device_ = nullptr;
-    void *context_ = nullptr;
+    PlatformSoundDevice *device_ = nullptr;
     unsigned source_ = 0;
     unsigned buffers_[kBuffers] = {};
     std::vector<int16_t> samples_;

@@ -30,12 +30,58 @@ struct PlatformSoundBuffer {
 };
 
 struct PlatformSoundDevice {
-    ALCdevice *al_device = nullptr;
-    ALCcontext *context = nullptr;
     std::vector<std::unique_ptr<PlatformSoundBuffer>> buffers;
 };
 
 namespace {
+
+// Every device plays through one OpenAL device and context, opened with the
+// first device and closed with the last: the host's sounds and the modules'
+// mix into one output. Two OpenAL devices would be two outputs fighting over
+// one sound card or, under the wave writer, over one file (each overwriting
+// the other's samples with its own silence).
+struct SharedOutput {
+    ALCdevice *device = nullptr;
+    ALCcontext *context = nullptr;
+    int users = 0;
+};
+
+SharedOutput &shared_output()
+{
+    static SharedOutput output;
+    return output;
+}
+
+// Returns false, and opens nothing, when there is no sound device.
+bool acquire_output()
+{
+    SharedOutput &output = shared_output();
+    if (output.users == 0) {
+        ALCdevice *device = alcOpenDevice(nullptr);
+        if (device == nullptr)
+            return false;
+        ALCcontext *context = alcCreateContext(device, nullptr);
+        if (context == nullptr) {
+            alcCloseDevice(device);
+            return false;
+        }
+        output.device = device;
+        output.context = context;
+    }
+    ++output.users;
+    return true;
+}
+
+void release_output()
+{
+    SharedOutput &output = shared_output();
+    if (--output.users > 0)
+        return;
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(output.context);
+    alcCloseDevice(output.device);
+    output = {};
+}
 
 std::vector<PlatformSoundDevice *> &open_devices()
 {
@@ -71,9 +117,9 @@ void quiet_sound_system()
         set_handler(ignore_alsa_message);
 }
 
-void make_current(const PlatformSoundDevice *device)
+void make_current(const PlatformSoundDevice *)
 {
-    alcMakeContextCurrent(device->context);
+    alcMakeContextCurrent(shared_output().context);
 }
 
 bool is_playing(const PlatformSoundBuffer &buffer)
@@ -194,10 +240,8 @@ void close_device(PlatformSoundDevice *device)
     for (auto &buffer : device->buffers)
         destroy_openal_objects(*buffer);
     device->buffers.clear();
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(device->context);
-    alcCloseDevice(device->al_device);
     delete device;
+    release_output();
 }
 
 } // namespace
@@ -208,23 +252,20 @@ extern "C" int platform_sound_device_open(PlatformSoundDevice **device)
         return PLATFORM_SOUND_INVALID_PARAM;
     *device = nullptr;
     quiet_sound_system();
-    ALCdevice *al_device = alcOpenDevice(nullptr);
-    if (al_device == nullptr)
-        return PLATFORM_SOUND_NO_DRIVER;
-    ALCcontext *context = alcCreateContext(al_device, nullptr);
-    if (context == nullptr) {
-        alcCloseDevice(al_device);
+    PlatformSoundDevice *opened = new (std::nothrow) PlatformSoundDevice;
+    if (opened == nullptr)
+        return PLATFORM_SOUND_OUT_OF_MEMORY;
+    if (!acquire_output()) {
+        delete opened;
         return PLATFORM_SOUND_NO_DRIVER;
     }
-    PlatformSoundDevice *opened = new (std::nothrow) PlatformSoundDevice;
-    if (opened == nullptr) {
-        alcDestroyContext(context);
-        alcCloseDevice(al_device);
+    try {
+        open_devices().push_back(opened);
+    } catch (const std::bad_alloc &) {
+        delete opened;
+        release_output();
         return PLATFORM_SOUND_OUT_OF_MEMORY;
     }
-    opened->al_device = al_device;
-    opened->context = context;
-    open_devices().push_back(opened);
     *device = opened;
     return PLATFORM_SOUND_OK;
 }
@@ -236,6 +277,15 @@ extern "C" int platform_sound_device_set_cooperative_level(PlatformSoundDevice *
         level > PLATFORM_SOUND_LEVEL_WRITE_PRIMARY)
         return PLATFORM_SOUND_INVALID_PARAM;
     // OpenAL mixes every context's sources; the device is always shared.
+    return PLATFORM_SOUND_OK;
+}
+
+extern "C" int platform_sound_device_make_current(PlatformSoundDevice *device)
+{
+    const auto &devices = open_devices();
+    if (device == nullptr || std::find(devices.begin(), devices.end(), device) == devices.end())
+        return PLATFORM_SOUND_INVALID_PARAM;
+    make_current(device);
     return PLATFORM_SOUND_OK;
 }
 

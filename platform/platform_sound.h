@@ -1,8 +1,10 @@
 /*
  * platform_sound.h - the sound device and its one-shot sound buffers.
  *
- * Modelled on a DirectSound device, played through OpenAL Soft: a device
- * is an OpenAL device with its own context, a buffer an OpenAL buffer with
+ * Modelled on a DirectSound device, played through OpenAL Soft: every
+ * device plays through one shared OpenAL device and context (opened with
+ * the first device, closed with the last), so that everything the host and
+ * the modules play mixes into one output; a buffer is an OpenAL buffer with
  * a source to play it. The caller fills a buffer through lock and unlock
  * (the bytes are kept in the buffer and handed to the device at unlock),
  * rewinds it and plays it once; buffers that play at the same time mix.
@@ -103,6 +105,15 @@ int platform_sound_device_open(PlatformSoundDevice **device);
  * Returns OK, or INVALID_PARAM for no device, no window or another level. */
 int platform_sound_device_set_cooperative_level(PlatformSoundDevice *device,
                                                 PlatformWindow *window, uint32_t level);
+
+/*
+ * For the host's own streamed sounds (the audio variometer): makes the
+ * shared OpenAL context current on this thread, so that the caller may
+ * make OpenAL sources and buffers of its own there; it deletes them before
+ * it releases the device. Returns OK, or INVALID_PARAM for a device that is
+ * not open (NULL, or already released).
+ */
+int platform_sound_device_make_current(PlatformSoundDevice *device);
 
 /*
  * Makes a buffer of desc->buffer_bytes bytes of silence into *buffer (NULL

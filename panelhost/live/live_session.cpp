@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <ostream>
 
 #include "live_commands.h"
@@ -19,8 +20,12 @@ void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds)
         command.add_option("--nmea", options.nmea,
                            "Fly live from NMEA 0183: udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/TTY[:BAUD]");
     }
-    command.add_flag("--audio-vario,!--no-audio-vario", options.audio_vario,
-                     "Sound the audio variometer (on by default when flying live or in the window)");
+    // A flag function, not a flag on the optional: CLI11 sets an optional
+    // flag to false when neither form is given, which silenced the vario
+    // wherever it should sound by default.
+    command.add_flag_function(
+        "--audio-vario,!--no-audio-vario", [&options](std::int64_t count) { options.audio_vario = count > 0; },
+        "Sound the audio variometer (on by default when flying live or in the window)");
     command.add_option("--vario-volume", options.vario.volume, "Audio variometer volume, 0 to 1")
         ->check(CLI::Range(0.0, 1.0))
         ->default_val(options.vario.volume);
@@ -70,7 +75,9 @@ LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::
     }
     if (options.audio_vario.value_or(audio_by_default || has_feeds_)) {
         vario_ = std::make_unique<AudioVario>(options.vario);
-        if (!vario_->ok())
+        // Said only when asked for: by default, no sound device means a
+        // quiet panel, as for the flashlight's click.
+        if (!vario_->ok() && options.audio_vario.value_or(false))
             log << "panelhost: no sound device; the audio variometer is silent" << std::endl;
         runner.loop().add_frame_input([this, &runner](uint64_t) {
             vario_->update(get_variable(runner.host().variables(), sim::vertical_speed));

@@ -133,6 +133,25 @@ TEST_F(PlatformSoundTest, TwoBuffersPlayToTheirEndAndMix)
     EXPECT_EQ(copies_written(click), 2);
 }
 
+// Two devices (the flashlight's and the host's audio vario) play through one
+// output: both sounds land in the one recording, and it stays open until
+// the last device goes.
+TEST_F(PlatformSoundTest, DevicesShareOneOutput)
+{
+    const auto click = test_click();
+    PlatformSoundDevice *first = open_device();
+    PlatformSoundDevice *second = open_device();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    play(first, click);
+    platform_sound_device_release(first);
+    EXPECT_EQ(platform_sound_device_make_current(first), PLATFORM_SOUND_INVALID_PARAM);
+    EXPECT_EQ(platform_sound_device_make_current(second), PLATFORM_SOUND_OK);
+    play(second, click);
+    platform_sound_device_release(second);
+    EXPECT_EQ(copies_written(click), 2);
+}
+
 TEST_F(PlatformSoundTest, NothingPlayedWritesSilence)
 {
     PlatformSoundDevice *device = open_device();
