@@ -100,6 +100,20 @@ std::optional<Panel::Hit> Panel::gauge_at(int panel_x, int panel_y) const
     return std::nullopt;
 }
 
+void Panel::track_changes(bool on)
+{
+    tracking_ = on;
+    changes_.clear();
+    if (on)
+        changes_.add(0, 0, width_, height_);
+}
+
+void Panel::take_changes(Region &into)
+{
+    into.add(changes_);
+    changes_.clear();
+}
+
 const Framebuffer &Panel::compose()
 {
     Framebuffer &fb = composer_->pixels;
@@ -110,9 +124,12 @@ const Framebuffer &Panel::compose()
     const PixmanImage panel = pixman_view(fb);
     const PixmanImage background = solid_colour(background_);
     const bool everything = composer_->everything || !caching_;
-    if (everything)
+    if (everything) {
         pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
+        if (tracking_)
+            changes_.add(0, 0, width_, height_);
+    }
     for (const Placed &p : placed_) {
         Gauge &g = *p.gauge;
         if (g.drawn.width == 0) {
@@ -141,9 +158,12 @@ const Framebuffer &Panel::compose()
             if (b.x1 >= b.x2 || b.y1 >= b.y2)
                 continue;
             // The gauge's transparent surround shows the panel.
-            if (!everything)
+            if (!everything) {
                 pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, b.x1,
                                          b.y1, b.x2 - b.x1, b.y2 - b.y1);
+                if (tracking_)
+                    changes_.add(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+            }
             pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, panel.get(), b.x1 - p.x, b.y1 - p.y, 0,
                                      0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
         }

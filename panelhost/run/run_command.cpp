@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "flight_recorder.h"
 #include "panel_window.h"
@@ -118,8 +119,9 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--window", o.window, "Fly it live in a window");
-    run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 20)")
+    run->add_option("--speed", o.speed, "In the window or served: flight seconds per second (default 20)")
         ->check(CLI::Range(0.01, 10000.0));
+    add_serve_option(*run, o.serve);
     return run;
 }
 
@@ -159,6 +161,17 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
             return 2;
         }
     }
+    std::optional<ServedPanel> served;
+    if (!options.serve.address.empty()) {
+        try {
+            served.emplace(host, options.serve, out);
+        } catch (const ServeError &e) {
+            err << "panelhost run: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    // Served without a window, the flight goes at --speed all the same.
+    const bool paced = window || served;
     ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
     const uint64_t start_ms = runner.clock_ms();
     double flight_time_s = 0;
@@ -168,7 +181,9 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         flight_time_s = static_cast<double>(runner.clock_ms() - start_ms) / 1000.0;
         recorder->after_frame(flight_time_s);
         progress.update(flight_time_s);
-        if (!window)
+        if (served)
+            served->after_frame(!window);
+        if (!paced)
             return;
         // In the window each frame is due when its flight time, at --speed,
         // has come; faster than the display refreshes, only the frames a
@@ -179,6 +194,10 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
                                    std::chrono::duration<double>(flight_time_s / options.speed));
         const auto due = *shown_from + std::chrono::duration_cast<PanelWindow::Clock::duration>(
                                            std::chrono::duration<double>(flight_time_s / options.speed));
+        if (!window) {
+            std::this_thread::sleep_until(due);
+            return;
+        }
         if (due >= now || now - last_shown >= window->refresh_period()) {
             window->present();
             last_shown = now;
@@ -186,7 +205,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         if (!window->wait_until(due))
             throw WindowClosed{};
         host.repeat_held();
-    }, window.has_value());
+    }, paced);
     std::istringstream script(plan.script_text);
     int status = 0;
     try {
@@ -194,6 +213,8 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         // The end stays on screen a moment before the window goes.
         if (window && status == 0)
             window->wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
+        else if (served && status == 0)
+            std::this_thread::sleep_for(std::chrono::seconds(3));
     } catch (const WindowClosed &) {
     }
     runner.set_presenter({});

@@ -79,6 +79,8 @@ int run_script(ScriptRunner &runner, PanelWindow &window, const WindowOptions &o
             throw WindowClosed{};
         show_status(window, options);
         window.present();
+        if (options.each_frame)
+            options.each_frame();
         runner.host().repeat_held();
     });
     return runner.run(script, options.script_file, std::cerr);
@@ -90,6 +92,8 @@ void run_live(ScriptRunner &runner, PanelWindow &window, const WindowOptions &op
     runner.set_presenter([&] {
         show_status(window, options);
         window.present();
+        if (options.each_frame)
+            options.each_frame();
         if (!window.wait_until(pacing.deadline()))
             throw WindowClosed{};
         runner.host().repeat_held();

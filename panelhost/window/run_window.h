@@ -30,6 +30,8 @@ struct WindowOptions {
     // Asked every frame: what the title adds while something is wrong (a
     // stalled live feed), "" while all is well.
     std::function<std::string()> status;
+    // Called after each frame is shown (a server sending it to browsers).
+    std::function<void()> each_frame;
 };
 
 // A driver's work before each live frame: given the panel clock of that

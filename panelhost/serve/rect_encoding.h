@@ -1,0 +1,39 @@
+// rect_encoding.h - one changed rectangle of the panel as the page gets
+// it: a small fixed header, then the rectangle's pixels as a PNG.
+//
+// Why PNG: it is lossless (the page must show the panel's exact pixels),
+// the browser decodes it natively off the main thread (createImageBitmap),
+// and libpng is already in the host. Measured on the flying demo
+// (bench/serve_bench.sh prints it), the changed areas are needles and
+// digits over flat dials, which deflate well; an 8-bit palette cannot hold
+// the antialiased edges exactly, and WebP's lossless coder costs several
+// times the CPU for a few percent fewer bytes on rectangles this small.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace panelhost {
+
+// The header, little-endian, 24 bytes:
+//   u8 kind (1: rectangle), u8 last (1 on the last rectangle of an update),
+//   u16 x, u16 y, u16 width, u16 height, u16 reserved,
+//   u32 frame number, f64 stamp (wall-clock ms of the frame's newest input)
+constexpr size_t kRectHeaderBytes = 24;
+
+struct RectHeader {
+    bool last = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    uint32_t frame = 0;
+    double stamp_ms = 0;
+};
+
+// `pixels`: premultiplied opaque 0xAARRGGBB, `stride` pixels a row, from
+// the rectangle's top-left pixel. zlib level 1: the panel's flat areas
+// compress nearly as well as at the default level, in a third of the time.
+std::string encode_rect(const RectHeader &header, const uint32_t *pixels, int stride);
+
+// Reads a header back (the tests and the benchmark); false when short.
+bool decode_rect_header(const std::string &message, RectHeader &header);
+
+} // namespace panelhost
