@@ -95,6 +95,14 @@ void LiveLinks::print_counts(std::ostream &out) const
     }
 }
 
+std::chrono::steady_clock::time_point LiveLinks::newest_arrival() const
+{
+    std::chrono::steady_clock::time_point newest{};
+    for (const auto &link : links_)
+        newest = std::max(newest, link->source.last_arrival());
+    return newest;
+}
+
 void LiveLinks::wait(double seconds)
 {
     using Clock = std::chrono::steady_clock;

@@ -60,7 +60,9 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             window.picture_folder = dir.string();
             window.status = [&session, &served] { return joined_status(session.links().status(), served); };
             if (served)
-                window.each_frame = [&served] { served->after_frame(false); };
+                window.each_frame = [&served, &session] {
+                    served->after_frame(false, wall_clock_ms(session.links().newest_arrival()));
+                };
             const int status = run_window(host, runner, window);
             session.links().print_counts(err);
             return status;
@@ -68,7 +70,9 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         FlyLiveOptions fly;
         fly.picture = (dir / "live.png").string();
         if (served)
-            runner.set_presenter([&served] { served->after_frame(true); });
+            runner.set_presenter([&served, &session] {
+                served->after_frame(true, wall_clock_ms(session.links().newest_arrival()));
+            });
         out << "panelhost run: flying live; the panel is kept in " << fly.picture << " (Ctrl-C ends)" << std::endl;
         return fly_live(runner, session.links(), fly, err);
     } catch (const FeedError &e) {

@@ -77,6 +77,7 @@ struct PanelServer::Impl {
     Framebuffer snapshot;
     uint32_t frame = 0;
     double stamp_ms = 0;
+    double composed_ms = 0;
     std::string layout;
     std::vector<ClientInput> input;
     ServeCounts counts;
@@ -309,7 +310,7 @@ struct PanelServer::Impl {
         std::vector<Box> boxes;
         std::string layout_now;
         uint32_t frame_now = 0;
-        double stamp_now = 0;
+        double stamp_now = 0, composed_now = 0;
         std::vector<std::vector<uint32_t>> pixels;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -330,6 +331,7 @@ struct PanelServer::Impl {
             }
             frame_now = frame;
             stamp_now = stamp_ms;
+            composed_now = composed_ms;
             const bool cached = !boxes.empty() && encoded.frame == frame_now && encoded.boxes == boxes;
             if (!cached)
                 for (const Box &b : boxes) {
@@ -364,6 +366,7 @@ struct PanelServer::Impl {
                     h.height = b.y2 - b.y1;
                     h.frame = frame_now;
                     h.stamp_ms = stamp_now;
+                    h.composed_ms = composed_now;
                     encoded.messages.push_back(
                         std::make_shared<const std::string>(encode_rect(h, pixels[i].data(), h.width)));
                 }
@@ -456,6 +459,8 @@ void PanelServer::publish(const Framebuffer &panel, const Region &changed, doubl
     }
     ++impl_->frame;
     impl_->stamp_ms = stamp_ms;
+    impl_->composed_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const auto &client : impl_->clients) {
         if (resized)
             client->pending.add(0, 0, panel.width, panel.height);

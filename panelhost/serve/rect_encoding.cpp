@@ -48,6 +48,7 @@ std::string encode_rect(const RectHeader &h, const uint32_t *pixels, int stride)
     put16(out, 8, h.height);
     std::memcpy(&out[12], &h.frame, 4);
     std::memcpy(&out[16], &h.stamp_ms, 8);
+    std::memcpy(&out[24], &h.composed_ms, 8);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -90,6 +91,7 @@ bool decode_rect_header(const std::string &m, RectHeader &h)
     h.height = get16(m, 8);
     std::memcpy(&h.frame, &m[12], 4);
     std::memcpy(&h.stamp_ms, &m[16], 8);
+    std::memcpy(&h.composed_ms, &m[24], 8);
     return true;
 }
 

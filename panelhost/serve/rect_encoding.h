@@ -15,17 +15,19 @@
 
 namespace panelhost {
 
-// The header, little-endian, 24 bytes:
+// The header, little-endian, 32 bytes:
 //   u8 kind (1: rectangle), u8 last (1 on the last rectangle of an update),
 //   u16 x, u16 y, u16 width, u16 height, u16 reserved,
-//   u32 frame number, f64 stamp (wall-clock ms of the frame's newest input)
-constexpr size_t kRectHeaderBytes = 24;
+//   u32 frame number, f64 stamp (wall-clock ms of the frame's newest input),
+//   f64 composed (wall-clock ms the frame was handed to the server)
+constexpr size_t kRectHeaderBytes = 32;
 
 struct RectHeader {
     bool last = false;
     int x = 0, y = 0, width = 0, height = 0;
     uint32_t frame = 0;
     double stamp_ms = 0;
+    double composed_ms = 0;
 };
 
 // `pixels`: premultiplied opaque 0xAARRGGBB, `stride` pixels a row, from

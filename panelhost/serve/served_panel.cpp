@@ -1,9 +1,14 @@
 #include "served_panel.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <chrono>
 #include <fstream>
 #include <ostream>
 #include <sstream>
+#include <vector>
 
 #include "panel_host.h"
 
@@ -25,6 +30,24 @@ std::string json_text(const std::string &s)
     return out;
 }
 
+std::vector<std::string> own_addresses()
+{
+    std::vector<std::string> out;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return out;
+    for (const ifaddrs *a = list; a != nullptr; a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN];
+        const auto *in = reinterpret_cast<const sockaddr_in *>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
+            out.push_back(text);
+    }
+    freeifaddrs(list);
+    return out;
+}
+
 } // namespace
 
 std::string served_page_path(const std::string &data_dir)
@@ -35,6 +58,13 @@ std::string served_page_path(const std::string &data_dir)
 double wall_clock_ms()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+double wall_clock_ms(std::chrono::steady_clock::time_point moment)
+{
+    if (moment == std::chrono::steady_clock::time_point{})
+        return 0;
+    return wall_clock_ms() - std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - moment).count();
 }
 
 ServedPanel::ServedPanel(Host &host, const ServeOptions &options, std::ostream &out) : host_(host)
@@ -50,11 +80,18 @@ ServedPanel::ServedPanel(Host &host, const ServeOptions &options, std::ostream &
         throw ServeError(options.page_file + ": cannot read the page to serve");
     server_ = std::make_unique<PanelServer>(PanelServer::Options{*address, html.str(), options.token});
     host_.panel().track_changes(true);
-    const std::string shown_host = address->host == "0.0.0.0" || address->host == "::" ? "THIS-COMPUTER" : address->host;
-    const std::string base = "http://" + (shown_host.find(':') != std::string::npos ? "[" + shown_host + "]" : shown_host) +
-                             ":" + std::to_string(server_->port()) + "/";
-    out << "panelhost: serving the panel; to watch, open " << base << "\n"
-        << "panelhost: to watch and touch, open " << base << "?token=" << server_->token() << std::endl;
+    // Listening on every network: each of this computer's IPv4 addresses.
+    std::vector<std::string> hosts;
+    if (address->host == "0.0.0.0" || address->host == "::")
+        hosts = own_addresses();
+    if (hosts.empty())
+        hosts.push_back(address->host);
+    for (const std::string &h : hosts) {
+        const std::string base = "http://" + (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" +
+                                 std::to_string(server_->port()) + "/";
+        out << "panelhost: serving the panel; to watch, open " << base << "\n"
+            << "panelhost: to watch and touch, open " << base << "?token=" << server_->token() << std::endl;
+    }
 }
 
 ServedPanel::~ServedPanel()

@@ -4,6 +4,7 @@
 // host's mouse router as the window does.
 #pragma once
 
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -49,7 +50,9 @@ private:
     bool holding_ = false;
 };
 
-// Wall-clock milliseconds since the epoch, the clock the page can read too.
+// Wall-clock milliseconds since the epoch, the clock the page can read too;
+// of a steady-clock moment, or 0 for the steady clock's epoch (no moment).
 double wall_clock_ms();
+double wall_clock_ms(std::chrono::steady_clock::time_point moment);
 
 } // namespace panelhost
