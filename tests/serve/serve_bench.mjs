@@ -39,8 +39,15 @@ function startHost(args) {
       if (m) { clearInterval(t); resolve(m[1]); }
     }, 50);
     proc.on("exit", (c) => { clearInterval(t); reject(new Error(`host ended (${c}): ${out}`)); });
+    setTimeout(() => { clearInterval(t); reject(new Error(`host printed no address: ${out}`)); }, 60000);
   });
-  return { proc, dir, control, stop: () => { proc.kill("SIGTERM"); fs.rmSync(dir, { recursive: true, force: true }); } };
+  const exited = new Promise((resolve) => proc.on("exit", resolve));
+  const stop = async () => {
+    proc.kill("SIGTERM");
+    await Promise.race([exited, sleep(20000)]);
+    fs.rmSync(dir, { recursive: true, force: true });
+  };
+  return { proc, dir, control, stop };
 }
 
 // CPU seconds (user + system) of a process so far.
@@ -89,7 +96,7 @@ try {
     clearInterval(sender);
     socket.close();
     await page.close();
-    host.stop();
+    await host.stop();
     console.log(`latency: ${latencies.length} packets painted`);
     line("packet to browser paint, p50", percentile(latencies, 50), "ms", percentile(composed, 50), "<= 8 ms");
     line("packet to browser paint, p99", percentile(latencies, 99), "ms", percentile(composed, 99), "<= 20 ms");
@@ -106,7 +113,7 @@ try {
     const b1 = await page.evaluate(() => [panelStats.bytes, panelStats.rawBytes]);
     const s = (Date.now() - t0) / 1000;
     await page.close();
-    host.stop();
+    await host.stop();
     line("flying demo to one client", (b1[0] - b0[0]) / s / 1e6, "MB/s", (b1[1] - b0[1]) / s / 1e6,
          "<= 1 MB/s (floor: the same rectangles as plain RGB)");
   }
@@ -122,7 +129,7 @@ try {
     await sleep(2000);
     const four = await hostCpuShare(host.proc.pid, seconds * 1000);
     for (const p of pages) await p.close();
-    host.stop();
+    await host.stop();
     line("host CPU, four clients at 60 Hz", four * 100, "%", alone * 100, "<= 25 % (floor: no client)");
   }
 } finally {
