@@ -11,4 +11,5 @@ here=$(cd "$(dirname "$0")/../tests/serve" && pwd)
 command -v node >/dev/null && [ -x "${CHROMIUM:-/usr/bin/chromium}" ] ||
     { echo "serve_bench: skipped (needs node and chromium)"; exit 0; }
 [ -d "$here/node_modules/puppeteer-core" ] || (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-exec node "$here/serve_bench.mjs" "$build/panelhost/panelhost" "$build/data/demo" "${2:-15}"
+exec node "$here/serve_bench.mjs" "$build/panelhost/panelhost" "$build/data/demo" \
+    "$(cd "$(dirname "$0")/.." && pwd)/examples/glider.panel" "${2:-15}"

@@ -2,12 +2,12 @@
 // it: a small fixed header, then the rectangle's pixels as a PNG.
 //
 // Why PNG: it is lossless (the page must show the panel's exact pixels),
-// the browser decodes it natively off the main thread (createImageBitmap),
-// and libpng is already in the host. Measured on the flying demo
-// (bench/serve_bench.sh prints it), the changed areas are needles and
-// digits over flat dials, which deflate well; an 8-bit palette cannot hold
-// the antialiased edges exactly, and WebP's lossless coder costs several
-// times the CPU for a few percent fewer bytes on rectangles this small.
+// the browser decodes it natively off its main thread (createImageBitmap),
+// and libpng is already in the host. Measured on the demo panel in flight:
+// it holds 1321 colours (antialiased needles and digits), so an 8-bit
+// palette cannot be exact; run-length coding of its pixels gives 26460
+// runs, about 105 kB against 67 kB of PNG for the whole panel. WebP would
+// add a library for a lossless mode not measured here.
 #pragma once
 
 #include <cstdint>

@@ -5,12 +5,12 @@
 //             the page takes its animation frame's time, both wall clock);
 //             floor: the same packet to the frame handed to the server,
 //             where the native window uploads it
-//   bytes/s   to one client for the flying demo; floor: the same
+//   bytes/s   to one client for the flying demo (60 Hz); floor: the same
 //             rectangles as plain RGB
 //   CPU       the host's share of one core with four clients, the demo at
 //             60 frames a second; floor: the same with no client
 //
-//   node serve_bench.mjs PANELHOST DEMO_DIR [SECONDS]
+//   node serve_bench.mjs PANELHOST DEMO_DIR LAYOUT [SECONDS]
 import dgram from "node:dgram";
 import { spawn } from "node:child_process";
 import fs from "node:fs";
@@ -19,17 +19,19 @@ import path from "node:path";
 
 import { launchBrowser, openPanel } from "./lib/browser.mjs";
 
-const [panelhost, demoDir, secondsArg] = process.argv.slice(2);
+const [panelhost, demoDir, layoutFile, secondsArg] = process.argv.slice(2);
 const seconds = Number(secondsArg || 15);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function startHost(args) {
+function startHost(args, script = null) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "serve-bench-"));
   fs.writeFileSync(path.join(dir, "panelhost.settings"), "");
+  fs.copyFileSync(path.join(demoDir, "ROUTICA.dat"), path.join(dir, "ROUTICA.dat"));
   const proc = spawn(panelhost, args, {
     cwd: dir, env: { ...process.env, PANELHOST_SETTINGS: path.join(dir, "panelhost.settings") },
-    stdio: ["ignore", "pipe", "pipe"],
+    stdio: [script ? "pipe" : "ignore", "pipe", "pipe"],
   });
+  if (script) proc.stdin.end(script);
   let out = "";
   proc.stdout.on("data", (d) => { out += d; });
   proc.stderr.on("data", () => {});
@@ -47,7 +49,11 @@ function startHost(args) {
     await Promise.race([exited, sleep(20000)]);
     fs.rmSync(dir, { recursive: true, force: true });
   };
-  return { proc, dir, control, stop };
+  const printed = (pattern) => new Promise((resolve, reject) => {
+    const t = setInterval(() => { if (pattern.test(out)) { clearInterval(t); resolve(); } }, 100);
+    setTimeout(() => { clearInterval(t); reject(new Error(`host did not print ${pattern}`)); }, 300000);
+  });
+  return { proc, dir, control, stop, printed };
 }
 
 // CPU seconds (user + system) of a process so far.
@@ -102,11 +108,15 @@ try {
     line("packet to browser paint, p99", percentile(latencies, 99), "ms", percentile(composed, 99), "<= 20 ms");
   }
 
-  // Bytes a second to one client, the demo flown in real time.
+  // Bytes a second to one client, the demo flown in real time at 60 frames
+  // a second, from well into the flight (its start is on the ground).
+  const flying = (s) => `panel ${layoutFile}\nflight ${path.join(demoDir, "demo.igc")}\npress routica_nav ON\n` +
+    `fly 900\necho live\nwait ${s}\n`;
   {
-    const host = startHost(["run", "--serve", "127.0.0.1:0", "--speed", "1", "--out", "out"]);
+    const host = startHost(["script", "--serve", "127.0.0.1:0", "-"], flying(seconds + 30));
     const page = await openPanel(browser, await host.control);
-    await sleep(3000);
+    await host.printed(/^live$/m);
+    await sleep(2000);
     const b0 = await page.evaluate(() => [panelStats.bytes, panelStats.rawBytes]);
     const t0 = Date.now();
     await sleep(seconds * 1000);
@@ -120,8 +130,9 @@ try {
 
   // CPU: the demo at 60 frames a second, none then four clients.
   {
-    const host = startHost(["--fps", "60", "run", "--serve", "127.0.0.1:0", "--speed", "1", "--out", "out"]);
+    const host = startHost(["script", "--serve", "127.0.0.1:0", "-"], flying(2 * seconds + 40));
     const url = await host.control;
+    await host.printed(/^live$/m);
     await sleep(2000);
     const alone = await hostCpuShare(host.proc.pid, seconds * 1000);
     const pages = [];
