@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "install_paths.h"
 #include "live_run.h"
@@ -17,6 +18,7 @@
 #include "platform_host.h"
 #include "run_command.h"
 #include "script_runner.h"
+#include "serve_commands.h"
 #include "stop_signal.h"
 #include "sources/flight_commands.h"
 #include "window_command.h"
@@ -55,7 +57,7 @@ CLI::Validator checked_by(Parse parse, const std::string &description)
 }
 
 int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
-               const panelhost::LiveOptions &live)
+               const panelhost::LiveOptions &live, const panelhost::ServeOptions &serve)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -79,7 +81,23 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     panelhost::ScriptRunner runner(host, std::cout);
     panelhost::add_flight_commands(runner, flight, std::cerr);
     panelhost::LiveSession live_session(runner, live, std::cerr, false, flight.mapper);
-    return runner.run(*in, shown_name, std::cerr);
+    std::optional<panelhost::ServedPanel> served;
+    if (!serve.address.empty()) {
+        try {
+            served.emplace(host, serve, std::cout);
+        } catch (const panelhost::ServeError &e) {
+            std::cerr << "panelhost script: " << e.what() << '\n';
+            return 2;
+        }
+        // A served script is often fed line by line by someone watching
+        // its answers: each one leaves at once.
+        std::cout << std::unitbuf;
+        // Every frame the script runs goes to the browsers, drawn.
+        runner.loop().add_presenter([&served](const FrameInfo &) { served->after_frame(true); });
+        panelhost::add_serve_commands(runner, *served);
+    }
+    const int status = runner.run(*in, shown_name, std::cerr);
+    return status;
 }
 
 } // namespace
@@ -118,6 +136,8 @@ int main(int argc, char **argv)
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
     panelhost::LiveOptions script_live;
     panelhost::add_live_options(*script, script_live, false);
+    panelhost::ServeOptions script_serve;
+    panelhost::add_serve_option(*script, script_serve);
     panelhost::RunOptions run_options;
     CLI::App *run = panelhost::add_run_subcommand(app, run_options);
     panelhost::LiveOptions run_live;
@@ -138,9 +158,11 @@ int main(int argc, char **argv)
         flight.mapper.units = panelhost::parse_units(units);
     if (const int status = start_platform(data_dir, settings_file); status != 0)
         return status;
+    const std::string page = panelhost::served_page_path(data_dir);
+    script_serve.page_file = window_options.serve.page_file = run_options.serve.page_file = page;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir, flight, script_live);
+        status = run_script(script_file, module_dir, flight, script_live, script_serve);
     else if (*window)
         status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
             panelhost::add_flight_commands(runner, flight, std::cerr);
@@ -149,7 +171,8 @@ int main(int argc, char **argv)
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
                                                                           : run_options.waypoints,
-                                            run_options.out_dir, run_options.window, flight.mapper},
+                                            run_options.out_dir, run_options.window, flight.mapper,
+                                            run_options.serve},
                                            run_live, std::cout, std::cerr);
     else if (*run)
         status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, run_live, std::cout, std::cerr);

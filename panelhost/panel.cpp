@@ -101,6 +101,20 @@ std::optional<Panel::Hit> Panel::gauge_at(int panel_x, int panel_y) const
     return std::nullopt;
 }
 
+void Panel::track_changes(bool on)
+{
+    tracking_ = on;
+    changes_.clear();
+    if (on)
+        changes_.add(0, 0, width_, height_);
+}
+
+void Panel::take_changes(Region &into)
+{
+    into.add(changes_);
+    changes_.clear();
+}
+
 const Framebuffer &Panel::compose()
 {
     Framebuffer &fb = composer_->pixels;
@@ -114,9 +128,12 @@ const Framebuffer &Panel::compose()
     composer_->changed.clear();
     if (everything)
         composer_->changed.add(0, 0, width_, height_);
-    if (everything)
+    if (everything) {
         pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
+        if (tracking_)
+            changes_.add(0, 0, width_, height_);
+    }
     for (const Placed &p : placed_) {
         Gauge &g = *p.gauge;
         if (g.drawn.width == 0) {
@@ -147,9 +164,12 @@ const Framebuffer &Panel::compose()
             if (!everything)
                 composer_->changed.add(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
             // The gauge's transparent surround shows the panel.
-            if (!everything)
+            if (!everything) {
                 pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, b.x1,
                                          b.y1, b.x2 - b.x1, b.y2 - b.y1);
+                if (tracking_)
+                    changes_.add(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+            }
             pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, panel.get(), b.x1 - p.x, b.y1 - p.y, 0,
                                      0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
         }

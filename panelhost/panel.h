@@ -37,6 +37,11 @@ public:
     const Region &changed() const;
     // Off: every compose() composes the whole panel anew (for tests).
     void set_caching(bool on) { caching_ = on; }
+    // On: compose() also adds every area it changes, in panel pixels, to a
+    // region kept until take_changes() hands it over (and clears it), so a
+    // consumer that composes less often than others still sees them all.
+    void track_changes(bool on);
+    void take_changes(Region &into);
 
     struct Hit {
         Gauge *gauge;
@@ -65,6 +70,8 @@ private:
     int width_ = 0, height_ = 0;
     uint32_t background_ = 0xFF000000u;
     bool caching_ = true;
+    bool tracking_ = false;
+    Region changes_;
     std::vector<GaugePlacement> layout_places_;
     std::vector<Placed> placed_;
     std::unique_ptr<Composer> composer_;

@@ -12,6 +12,7 @@ packages=(
     xvfb xdotool x11-apps xauth
     clang libclang-rt-14-dev libfftw3-dev socat
     scdoc dpkg-dev file
+    libboost-dev chromium nodejs npm
 )
 
 missing=()

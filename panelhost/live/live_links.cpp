@@ -89,6 +89,14 @@ void LiveLinks::print_counts(std::ostream &out) const
     }
 }
 
+std::chrono::steady_clock::time_point LiveLinks::newest_arrival() const
+{
+    std::chrono::steady_clock::time_point newest{};
+    for (const auto &link : links_)
+        newest = std::max(newest, link->source.last_arrival());
+    return newest;
+}
+
 bool LiveLinks::wait(double seconds)
 {
     return loop_.run_real_time(seconds, settings_.frames_per_second);

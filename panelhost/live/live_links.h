@@ -43,6 +43,9 @@ public:
     std::string status() const;
     // One line per feed: "feed NAME accepted N rejected N ignored N".
     void print_counts(std::ostream &out) const;
+    // When the newest data of any feed arrived (the epoch for none yet):
+    // what a frame applying it shows.
+    std::chrono::steady_clock::time_point newest_arrival() const;
     // The UDP port a link receives on (the free one picked for port 0).
     int bound_port(size_t link) const;
 

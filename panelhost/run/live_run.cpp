@@ -2,6 +2,7 @@
 #include "live_run.h"
 
 #include <ctime>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -35,20 +36,34 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         return 2;
     try {
         LiveSession session(runner, live, err, true, setup.mapper);
+        std::optional<ServedPanel> served;
+        if (!setup.serve.address.empty())
+            served.emplace(host, setup.serve, out);
         if (setup.window) {
             WindowOptions window;
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
-            window.status = [&session] { return session.links().status(); };
+            window.status = [&session, &served] { return joined_status(session.links().status(), served); };
+            if (served)
+                runner.loop().add_presenter([&served, &session](const FrameInfo &) {
+                    served->after_frame(false, wall_clock_ms(session.links().newest_arrival()));
+                });
             const int status = run_window(runner, window);
             session.links().print_counts(err);
             return status;
         }
         FlyLiveOptions fly;
         fly.picture = (dir / "live.png").string();
+        if (served)
+            runner.loop().add_presenter([&served, &session](const FrameInfo &) {
+                served->after_frame(true, wall_clock_ms(session.links().newest_arrival()));
+            });
         out << "panelhost run: flying live; the panel is kept in " << fly.picture << " (Ctrl-C ends)" << std::endl;
         return fly_live(runner, session.links(), fly, err);
     } catch (const FeedError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    } catch (const ServeError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "live_session.h"
+#include "serve_commands.h"
 
 namespace panelhost {
 
@@ -17,6 +18,7 @@ struct LiveRunSetup {
     std::string out_dir;   // "" for ./panel-live-YYYYMMDD-HHMMSS
     bool window = false;
     MapperSettings mapper; // --wind, --units
+    ServeOptions serve;    // --serve [ADDR:]PORT
 };
 
 // Returns 0 after a clean end, 2 after a message on `err` for a feed, a

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "drive/frame_loop.h"
 #include "flight_recorder.h"
@@ -96,8 +97,9 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--window", o.window, "Fly it live in a window");
-    run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 20)")
+    run->add_option("--speed", o.speed, "In the window or served: flight seconds per second (default 20)")
         ->check(CLI::Range(0.01, 10000.0));
+    add_serve_option(*run, o.serve);
     return run;
 }
 
@@ -157,6 +159,22 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
             return 2;
         }
         loop.pacer().set_speed(options.speed);
+    }
+    std::optional<ServedPanel> served;
+    if (!options.serve.address.empty()) {
+        try {
+            served.emplace(host, options.serve, out);
+        } catch (const ServeError &e) {
+            err << "panelhost run: " << e.what() << '\n';
+            return 2;
+        }
+        // The window repeats a held button where there is one; served
+        // alone, the flight goes at --speed all the same.
+        loop.add_presenter([&served, shown = window != nullptr](const FrameInfo &) { served->after_frame(!shown); });
+        if (!window) {
+            loop.set_paced(true);
+            loop.pacer().set_speed(options.speed);
+        }
     }
     std::unique_ptr<ReplayControls> controls;
     if (window)

@@ -8,6 +8,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "serve_commands.h"
+
 #include "live_session.h"
 #include "sources/flight_commands.h"
 
@@ -23,7 +25,8 @@ struct RunOptions {
     std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
     std::string out_dir;   // empty: ./panel-run-YYYYMMDD-HHMMSS
     bool window = false;   // fly it live in the window
-    double speed = 20;     // in the window: flight seconds per wall-clock second
+    double speed = 20;     // in the window or served: flight seconds per wall-clock second
+    ServeOptions serve;    // --serve [ADDR:]PORT
 };
 
 // The `run` subcommand and its options, filling `options`.

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <optional>
 
 #include "panel_layout.h"
 
@@ -18,6 +19,7 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
     window->add_flag("--exit-after-script", options.window.exit_after_script,
                      "End when the script ends instead of staying open");
     add_live_options(*window, options.live, true);
+    add_serve_option(*window, options.serve);
     return window;
 }
 
@@ -46,9 +48,19 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
     try {
         LiveSession live(runner, options.live, std::cerr, true);
         WindowOptions window = options.window;
-        window.status = [&live] { return live.links().status(); };
+        std::optional<ServedPanel> served;
+        if (!options.serve.address.empty()) {
+            served.emplace(runner.host(), options.serve, std::cout);
+            // The window repeats a held button; the server only sends.
+            runner.loop().add_presenter([&served](const FrameInfo &) { served->after_frame(false); });
+            add_serve_commands(runner, *served);
+        }
+        window.status = [&live, &served] { return joined_status(live.links().status(), served); };
         return run_window(runner, window);
     } catch (const FeedError &e) {
+        std::cerr << "panelhost window: " << e.what() << '\n';
+        return 2;
+    } catch (const ServeError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
         return 2;
     }

@@ -7,6 +7,7 @@
 
 #include "live_session.h"
 #include "run_window.h"
+#include "serve_commands.h"
 
 namespace CLI {
 class App;
@@ -18,6 +19,7 @@ struct WindowCommandOptions {
     std::string panel_file; // "" for the default glider layout
     WindowOptions window;
     LiveOptions live; // --fgfs, --nmea, --audio-vario (on by default here)
+    ServeOptions serve; // --serve [ADDR:]PORT
 };
 
 // Adds the `window` subcommand and its options to `app`.

@@ -4,8 +4,11 @@
 #   core     panelhost/*        the host: loader, variables, elements, drawing
 #   drive    panelhost/drive/   the frame loop and its pacing
 #   script   panelhost/script/  the script language
+#   replay   panelhost/replay/  checkpoints of the whole panel, the time machine
 #   sources  panelhost/sources/ flight sources, the state mapper, flight commands
+#   waypoints panelhost/waypoints/ the pilot's waypoint files (ROUTICA.dat, CUP)
 #   live     panelhost/live/    live feeds
+#   serve    panelhost/serve/   the panel streamed to browsers
 #   window   panelhost/window/  the SDL window
 #   run      panelhost/run/     the commands: run, live runs, window
 # main.cpp sits above them all. A part may include its own headers and
@@ -13,7 +16,7 @@
 set -u
 src=${1:?usage: check_layers.sh SOURCE_DIR}
 host="$src/panelhost"
-parts=(core drive script sources live window run)
+parts=(core drive script replay sources waypoints live serve window run)
 
 rank_of_part() {
     local i
