@@ -187,6 +187,9 @@ TEST_F(DemoRunTest, PicturesOfTheWholePanelAndAContactSheet)
 
 TEST(RunCommandTest, AUsersFlightWithItsOwnWaypointFile)
 {
+    for (const char *name : {"/apf-bug554.igc", "/euregio9.dat"})
+        if (!fs::exists(kSharedData + name))
+            GTEST_SKIP() << "real flight data not found: " << kSharedData + name;
     TempFolder folder;
     const std::string flight = flight_cut(kSharedData + "/apf-bug554.igc", 600);
     folder.write("short.igc", flight);
@@ -210,7 +213,7 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
     TempFolder folder;
     folder.write("empty.igc", "AXXX\nHFDTE010120\n");
     folder.write("bad.script", "press routica_nav ON\nfly 1\nwibble\n");
-    folder.write("short.igc", flight_cut(kSharedData + "/apf-bug554.igc", 20));
+    folder.write("short.igc", flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20));
     folder.write("blocker", "a file where the output folder should go");
     struct Case {
         std::vector<std::string> args;
