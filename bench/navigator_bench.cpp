@@ -138,6 +138,21 @@ void BM_StatusFilesFloor(benchmark::State &state)
 }
 BENCHMARK(BM_StatusFilesFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
+// The same bytes rewritten in place, as the files once were: the price of
+// never letting a reader see a torn record is the floor's time over this.
+void BM_StatusFilesInPlace(benchmark::State &state)
+{
+    prepare_status_frame();
+    write_status_files();
+    const std::string max_bytes = file_bytes("ROUTICA.MAX");
+    const std::string target_bytes = file_bytes("ROUTICA.TGT");
+    for (auto _ : state) {
+        benchsupport::rewrite_in_place("ROUTICA.MAX", max_bytes);
+        benchsupport::rewrite_in_place("ROUTICA.TGT", target_bytes);
+    }
+}
+BENCHMARK(BM_StatusFilesInPlace)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
 // Console output as usual, plus the medians of the status file pair.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
