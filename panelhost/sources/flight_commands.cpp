@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "igc_replay.h"
+#include "stop_signal.h"
 
 namespace panelhost {
 
@@ -15,6 +16,9 @@ namespace {
 // The longest `fly` (about 115 days): far beyond any flight, short enough
 // that the clock in milliseconds stays exact.
 constexpr double kMaxFlyS = 1e7;
+// The farthest from the flight's start a `fly` may begin (about 31 years):
+// frame numbers there, at the highest frame rate, still count exactly.
+constexpr double kMaxFlightTimeS = 1e9;
 
 struct NamedButton {
     const char *name;
@@ -52,8 +56,11 @@ public:
     void load(const std::string &path)
     {
         try {
-            replay_ = std::make_unique<IgcReplay>(read_igc(path, err_));
+            // A stop signal ends a long read at once; the runner then stops.
+            replay_ = std::make_unique<IgcReplay>(read_igc(path, err_, [] { return stop_signal() != 0; }));
         } catch (const IgcError &e) {
+            if (stop_signal() != 0)
+                return;
             throw ScriptError(e.what());
         }
         mapper_.reset();
@@ -76,6 +83,12 @@ public:
         if (!replay_)
             throw ScriptError("no flight loaded; 'flight FILE' comes first");
         const double now = (static_cast<double>(runner_.clock_ms()) - static_cast<double>(start_ms_)) / 1000.0;
+        // Frames are counted on the grid in doubles: far from the flight's
+        // start a step of one frame would be lost and the count never end.
+        if (!(std::fabs(now) <= kMaxFlightTimeS))
+            throw ScriptError("the clock stands " + std::to_string(static_cast<long long>(now)) +
+                              " s from the flight's start, too far to fly from; set it within " +
+                              std::to_string(static_cast<long long>(kMaxFlightTimeS)) + " s of the start");
         const double target = now + seconds;
         // Frames fall on one grid of flight time, however `fly` divides it.
         // Only the last frame is drawn: a picture or a `show` after `fly`
