@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -50,6 +51,12 @@ public:
 
     Host &host() { return host_; }
     std::ostream &out() { return out_; }
+    // Relative file names in commands are taken from `folder` (empty: the
+    // current folder): a run's script names files where the user started
+    // it, while the run itself works in its output folder.
+    void set_file_folder(std::filesystem::path folder) { file_folder_ = std::move(folder); }
+    // A file name from a command, as it is to be opened.
+    std::string file_name(const std::string &name) const;
     // The panel clock as the script has set it.
     uint64_t clock_ms() const { return clock_ms_; }
     void set_clock_ms(uint64_t ms);
@@ -88,6 +95,7 @@ private:
     bool presenter_shows_frames_ = false;
     uint64_t clock_ms_ = 0;
     uint64_t frame_budget_ = UINT64_MAX;
+    std::filesystem::path file_folder_;
 };
 
 // Argument readers; each throws ScriptError naming what was expected.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +13,14 @@
 #include <sstream>
 
 #include "flight_recorder.h"
+#include "output_folder.h"
+#include "option_checks.h"
 #include "panel_window.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "progress_line.h"
 #include "script_runner.h"
+#include "stop_signal.h"
 #include "sources/igc_reader.h"
 
 namespace panelhost {
@@ -24,6 +28,9 @@ namespace panelhost {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most a run's script may hold.
+constexpr size_t kMaxScriptBytes = size_t{1} << 20;
 
 // A fault in what the user gave: reported as it is, exit status 2.
 struct RunError : std::runtime_error {
@@ -38,18 +45,46 @@ fs::path existing_file(const std::string &path, const char *what)
     return fs::absolute(path);
 }
 
-// The flight's length in seconds, read with the host's IGC reader (its
-// warnings about bad lines come when the script loads the flight).
-double flight_length_s(const fs::path &igc)
+// The flight log, read once through the IGC reader's own limits; a log
+// that is no regular file (a pipe: `run /dev/stdin`) is kept in memory to
+// be written into the output folder, since it cannot be read twice.
+struct FlightLog {
+    fs::path path;
+    std::string piped_bytes; // the whole log when it came through a pipe
+    double length_s = 0;
+};
+
+FlightLog read_flight_log(const std::string &path)
 {
-    std::ifstream in(igc, std::ios::binary);
-    std::ostringstream quiet;
-    IgcParser parser(igc.string(), quiet);
-    std::string line;
-    while (std::getline(in, line))
-        parser.line(line);
-    const IgcFlight flight = parser.finish(); // IgcError when it has no usable fix
-    return flight.fixes.back().time_s - flight.fixes.front().time_s;
+    FlightLog log;
+    std::error_code ec;
+    const auto kind = fs::status(path, ec).type();
+    std::ostringstream quiet; // the warnings come when the script loads the flight
+    try {
+        if (kind == fs::file_type::regular) {
+            log.path = existing_file(path, "flight log");
+            const IgcFlight flight = read_igc(log.path.string(), quiet, [] { return stop_signal() != 0; });
+            log.length_s = flight.fixes.back().time_s - flight.fixes.front().time_s;
+            return log;
+        }
+        if (kind != fs::file_type::fifo && kind != fs::file_type::character)
+            throw RunError(path + ": cannot open the flight log");
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw RunError(path + ": cannot open the flight log");
+        std::string bytes(IgcParser::kMaxFileBytes + 1, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        if (bytes.size() > IgcParser::kMaxFileBytes)
+            throw RunError(path + ": larger than " + std::to_string(IgcParser::kMaxFileBytes >> 20) +
+                           " MB; not a flight the panel can replay");
+        const IgcFlight flight = parse_igc(bytes, path, quiet);
+        log.length_s = flight.fixes.back().time_s - flight.fixes.front().time_s;
+        log.piped_bytes = std::move(bytes);
+        return log;
+    } catch (const IgcError &e) {
+        throw RunError(e.what());
+    }
 }
 
 // Thrown by the presenter when the user closes the window mid-flight.
@@ -59,6 +94,7 @@ struct RunPlan {
     fs::path flight, waypoints, out_dir;
     std::string script_text, script_name;
     double length_s = 0;
+    std::unique_ptr<OutputFolder> out;
 };
 
 RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
@@ -66,20 +102,22 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
     RunPlan plan;
     const fs::path demo = fs::path(folders.data) / "demo";
     const bool is_demo = o.flight.empty();
-    plan.flight = existing_file(is_demo ? (demo / "demo.igc").string() : o.flight, "flight log");
+    FlightLog log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight);
+    plan.flight = log.path;
+    plan.length_s = log.length_s;
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
-    try {
-        plan.length_s = flight_length_s(plan.flight);
-    } catch (const IgcError &e) {
-        throw RunError(e.what());
-    }
     if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
-        std::ifstream in(script);
-        std::ostringstream text;
-        text << in.rdbuf();
-        plan.script_text = text.str();
+        std::ifstream in(script, std::ios::binary);
+        // A script is lines of a few words; one larger than this is no script.
+        std::string text(kMaxScriptBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes)
+            throw RunError(script.string() + ": larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                           " MB; not a script");
+        plan.script_text = std::move(text);
         plan.script_name = o.script.empty() ? script.string() : o.script;
     } else {
         char fly[64];
@@ -87,15 +125,31 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
         plan.script_text = std::string("press routica_nav ON\n") + fly;
         plan.script_name = "<default script>";
     }
-    plan.out_dir = fs::absolute(o.out_dir.empty() ? timestamped_folder_name("panel-run") : o.out_dir);
+    try {
+        plan.out = std::make_unique<OutputFolder>(o.out_dir, "panel-run", o.force);
+    } catch (const std::runtime_error &e) {
+        throw RunError(e.what());
+    }
+    plan.out_dir = plan.out->path();
     std::error_code ec;
-    fs::create_directories(plan.out_dir, ec);
-    if (ec || !fs::is_directory(plan.out_dir))
-        throw RunError(plan.out_dir.string() + ": cannot make the output folder" +
-                       (ec ? ": " + ec.message() : std::string()));
-    fs::copy_file(plan.waypoints, plan.out_dir / "ROUTICA.dat", fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw RunError((plan.out_dir / "ROUTICA.dat").string() + ": cannot write: " + ec.message());
+    const fs::path waypoints_copy = plan.out_dir / "ROUTICA.dat";
+    // The waypoint file may be the output folder's own copy already.
+    if (!fs::equivalent(plan.waypoints, waypoints_copy, ec)) {
+        // Whatever stands there, a link to a file outside too, is replaced
+        // by a file of our own rather than written through.
+        fs::remove(waypoints_copy, ec);
+        fs::copy_file(plan.waypoints, waypoints_copy, ec);
+        if (ec)
+            throw RunError(waypoints_copy.string() + ": cannot write: " + ec.message());
+    }
+    if (plan.flight.empty()) {
+        plan.flight = plan.out_dir / "flight.igc";
+        std::ofstream copy(plan.flight, std::ios::binary);
+        copy.write(log.piped_bytes.data(), static_cast<std::streamsize>(log.piped_bytes.size()));
+        copy.close();
+        if (!copy)
+            throw RunError(plan.flight.string() + ": cannot write");
+    }
     return plan;
 }
 
@@ -118,7 +172,9 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--window", o.window, "Fly it live in a window");
+    run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
     run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 20)")
+        ->check(finite_number())
         ->check(CLI::Range(0.01, 10000.0));
     return run;
 }
@@ -134,13 +190,18 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
+    // Every line the run prints while it flies clears the progress line first.
+    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
+    ProgressClearingStream flying_out(out, progress), flying_err(err, progress);
+    const fs::path started_in = fs::current_path();
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
-    ScriptRunner runner(host, out);
-    add_flight_commands(runner, flight_options, err);
-    LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
+    ScriptRunner runner(host, flying_out);
+    runner.set_file_folder(started_in);
+    add_flight_commands(runner, flight_options, flying_err);
+    LiveSession live_session(runner, live, flying_err, options.window, flight_options.mapper);
     std::istringstream prelude_lines(prelude(plan));
-    if (runner.run(prelude_lines, "<panel and flight>", err) != 0)
+    if (runner.run(prelude_lines, "<panel and flight>", flying_err) != 0)
         return 2;
 
     std::unique_ptr<FlightRecorder> recorder;
@@ -159,13 +220,14 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
             return 2;
         }
     }
-    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
     const uint64_t start_ms = runner.clock_ms();
     double flight_time_s = 0;
     std::optional<PanelWindow::Clock::time_point> shown_from; // wall time of flight time 0 in the window
     PanelWindow::Clock::time_point last_shown{};
     runner.set_presenter([&] {
-        flight_time_s = static_cast<double>(runner.clock_ms() - start_ms) / 1000.0;
+        // Signed: a script's `clock` may stand before the first fix, where
+        // the recorder writes no rows.
+        flight_time_s = (static_cast<double>(runner.clock_ms()) - static_cast<double>(start_ms)) / 1000.0;
         recorder->after_frame(flight_time_s);
         progress.update(flight_time_s);
         if (!window)
@@ -190,7 +252,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     std::istringstream script(plan.script_text);
     int status = 0;
     try {
-        status = runner.run_lines(script, plan.script_name, err);
+        status = runner.run_lines(script, plan.script_name, flying_err);
         // The end stays on screen a moment before the window goes.
         if (window && status == 0)
             window->wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
@@ -209,7 +271,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string dir = plan.out_dir.string();
     out << "panelhost run: flew " << clock_text(flight_time_s) << " of flight in " << clock_text(wall_s) << '\n'
-        << "  pictures:      " << dir << "/pictures/ (" << recorder->pictures().size() << ")\n"
+        << "  pictures:      " << dir << "/pictures/ (" << recorder->pictures() << ")\n"
         << "  contact sheet: " << recorder->sheet_path().string() << '\n'
         << "  CSV:           " << recorder->csv_path().string() << " (" << recorder->rows() << " rows)\n"
         << "  status files:  " << dir << "/ROUTICA.MAX, " << dir << "/ROUTICA.TGT\n";

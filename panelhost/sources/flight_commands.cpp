@@ -190,9 +190,9 @@ void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std
 {
     auto driver = std::make_shared<FlightDriver>(runner, options, err);
     runner.add_frame_input([driver](uint64_t clock_ms) { driver->input(clock_ms); });
-    runner.add_command("flight", [driver](const ScriptRunner::Words &w) {
+    runner.add_command("flight", [driver, &runner](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "flight FILE");
-        driver->load(w[0]);
+        driver->load(runner.file_name(w[0]));
     });
     runner.add_command("fly", [driver](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "fly SECONDS");
