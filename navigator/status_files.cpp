@@ -12,7 +12,10 @@
 // place), so a reader opening it finds one whole record, the earlier or the
 // new one, never a cut or padded mixture, even after a crash. A file that
 // cannot be written, or is a link, a folder, a pipe or a device, is left
-// alone for this frame; the next frame tries again.
+// alone for this frame; the next frame tries again. A replace costs a new
+// file each time, so a frame whose record is the one the file still holds
+// (the same bytes in the very file this writer put there, untouched since)
+// writes nothing: most frames, as the figures change every few seconds.
 #include "status_files.h"
 
 #include "nav_solution.h"
@@ -23,6 +26,7 @@
 #include "platform_files.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +49,31 @@ void append(StatusText &text, const char *part)
     const size_t part_length = strnlen(part, room);
     memcpy(text.bytes + text.length, part, part_length);
     text.length += part_length;
+}
+
+// The record this writer last put in place, and the file it went into.
+struct WrittenRecord {
+    StatusText text;
+    bool valid;
+    struct stat file;
+};
+
+bool same_file(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+void replace_unless_held(const char *name, const StatusText &text, WrittenRecord &last)
+{
+    struct stat now;
+    const bool exists = lstat(name, &now) == 0;
+    if (last.valid && exists && last.text.length == text.length &&
+        memcmp(last.text.bytes, text.bytes, text.length) == 0 && same_file(last.file, now))
+        return;
+    last.valid = platform_file_replace(name, text.bytes, text.length) == 0 && lstat(name, &last.file) == 0;
+    if (last.valid)
+        last.text = text;
 }
 
 // One number line: the number cut to kNumberChars, then "\n".
@@ -74,7 +103,8 @@ void write_status_files()
     append_number_line(max_text, "%08.3f", nav.track);
     append_number_line(max_text, "%08.3f", nav.ground_speed_kmh);
     append(max_text, navigator.stopwatch_running ? "stopwatch aan" : "stopwatch uit");
-    platform_file_replace(kMaxFile, max_text.bytes, max_text.length);
+    static WrittenRecord max_written;
+    replace_unless_held(kMaxFile, max_text, max_written);
 
     static StatusText target_text;
     target_text.length = 0;
@@ -83,5 +113,6 @@ void write_status_files()
     append_number_line(target_text, "%014.8f", nav.target_longitude_min);
     append(target_text, target.name);
     append(target_text, "\n");
-    platform_file_replace(kTargetFile, target_text.bytes, target_text.length);
+    static WrittenRecord target_written;
+    replace_unless_held(kTargetFile, target_text, target_written);
 }

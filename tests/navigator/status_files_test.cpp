@@ -155,6 +155,35 @@ TEST_F(StatusFiles, ShorterContentReplacesTheWholeFile)
     EXPECT_EQ(kept.substr(0, n > 0 ? static_cast<size_t>(n) : 0), std::string(4000, 'y'));
 }
 
+TEST_F(StatusFiles, ARecordTheFileStillHoldsIsNotWrittenAgain)
+{
+    const auto inode = [](const char *name) {
+        struct stat st {};
+        EXPECT_EQ(stat(name, &st), 0);
+        return st.st_ino;
+    };
+    write_status_files();
+    const std::string first = read_file("ROUTICA.MAX");
+    const ino_t written = inode("ROUTICA.MAX");
+    write_status_files();
+    EXPECT_EQ(inode("ROUTICA.MAX"), written) << "the same record, left in place";
+
+    // Changed by someone else (same length, in place): written again.
+    test_host::write_file("ROUTICA.MAX", std::string(first.size(), 'z'));
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), first);
+    // Removed: written again.
+    std::filesystem::remove("ROUTICA.MAX");
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), first);
+    // A new record: a new file.
+    const ino_t before = inode("ROUTICA.MAX");
+    navigator.stopwatch_running = 1;
+    write_status_files();
+    EXPECT_NE(inode("ROUTICA.MAX"), before);
+    EXPECT_TRUE(read_file("ROUTICA.MAX").ends_with("stopwatch aan"));
+}
+
 TEST_F(StatusFiles, FileThatCannotBeOpenedIsSkippedThisFrameOnly)
 {
     // A folder in the file's place cannot be opened for writing (even by
