@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <string>
 
+#include "clock_text.h"
+
 namespace panelhost {
 
 class ProgressLine {
@@ -60,8 +62,5 @@ private:
     };
     Buffer buffer_;
 };
-
-// "1:02:03" or "2:03".
-std::string clock_text(double seconds);
 
 } // namespace panelhost

@@ -5,17 +5,19 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <memory>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
+#include "drive/frame_loop.h"
 #include "flight_recorder.h"
-#include "output_folder.h"
 #include "option_checks.h"
+#include "output_folder.h"
 #include "panel_window.h"
+#include "run_window.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "progress_line.h"
@@ -45,28 +47,15 @@ fs::path existing_file(const std::string &path, const char *what)
     return fs::absolute(path);
 }
 
-// The flight log, read once through the IGC reader's own limits; a log
-// that is no regular file (a pipe: `run /dev/stdin`) is kept in memory to
-// be written into the output folder, since it cannot be read twice.
-struct FlightLog {
-    fs::path path;
-    std::string piped_bytes; // the whole log when it came through a pipe
-    double length_s = 0;
-};
-
-FlightLog read_flight_log(const std::string &path)
+// The flight log, read once through the IGC reader's own limits (its
+// warnings on `err`), from a file or from a pipe (`run /dev/stdin`).
+IgcFlight read_flight_log(const std::string &path, std::ostream &err)
 {
-    FlightLog log;
     std::error_code ec;
     const auto kind = fs::status(path, ec).type();
-    std::ostringstream quiet; // the warnings come when the script loads the flight
     try {
-        if (kind == fs::file_type::regular) {
-            log.path = existing_file(path, "flight log");
-            const IgcFlight flight = read_igc(log.path.string(), quiet, [] { return stop_signal() != 0; });
-            log.length_s = flight.fixes.back().time_s - flight.fixes.front().time_s;
-            return log;
-        }
+        if (kind == fs::file_type::regular)
+            return read_igc(existing_file(path, "flight log").string(), err, [] { return stop_signal() != 0; });
         if (kind != fs::file_type::fifo && kind != fs::file_type::character)
             throw RunError(path + ": cannot open the flight log");
         std::ifstream in(path, std::ios::binary);
@@ -78,35 +67,29 @@ FlightLog read_flight_log(const std::string &path)
         if (bytes.size() > IgcParser::kMaxFileBytes)
             throw RunError(path + ": larger than " + std::to_string(IgcParser::kMaxFileBytes >> 20) +
                            " MB; not a flight the panel can replay");
-        const IgcFlight flight = parse_igc(bytes, path, quiet);
-        log.length_s = flight.fixes.back().time_s - flight.fixes.front().time_s;
-        log.piped_bytes = std::move(bytes);
-        return log;
+        return parse_igc(bytes, path, err);
     } catch (const IgcError &e) {
         throw RunError(e.what());
     }
 }
 
-// Thrown by the presenter when the user closes the window mid-flight.
-struct WindowClosed {};
-
 struct RunPlan {
-    fs::path flight, waypoints, out_dir;
+    fs::path waypoints, out_dir;
+    IgcFlight log; // the flight, read once
     std::string script_text, script_name;
     double length_s = 0;
-    std::unique_ptr<OutputFolder> out;
+    std::unique_ptr<OutputFolder> out; // held for the run
 };
 
-RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
+RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &err)
 {
     RunPlan plan;
     const fs::path demo = fs::path(folders.data) / "demo";
     const bool is_demo = o.flight.empty();
-    FlightLog log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight);
-    plan.flight = log.path;
-    plan.length_s = log.length_s;
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
+    plan.log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight, err);
+    plan.length_s = plan.log.fixes.back().time_s - plan.log.fixes.front().time_s;
     if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
         std::ifstream in(script, std::ios::binary);
@@ -142,22 +125,7 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
         if (ec)
             throw RunError(waypoints_copy.string() + ": cannot write: " + ec.message());
     }
-    if (plan.flight.empty()) {
-        plan.flight = plan.out_dir / "flight.igc";
-        std::ofstream copy(plan.flight, std::ios::binary);
-        copy.write(log.piped_bytes.data(), static_cast<std::streamsize>(log.piped_bytes.size()));
-        copy.close();
-        if (!copy)
-            throw RunError(plan.flight.string() + ": cannot write");
-    }
     return plan;
-}
-
-// The lines the run starts with: the whole panel (the glider layout) and
-// the flight.
-std::string prelude(const RunPlan &plan)
-{
-    return "panel " + default_layout_path() + "\nflight " + plan.flight.string() + "\n";
 }
 
 } // namespace
@@ -170,9 +138,9 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator (default: the demo's)");
     run->add_option("--script", o.script, "Script of button presses and flying (default: the demo's, or "
                                           "switch the navigator on and fly the whole flight)");
-    run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
-    run->add_flag("--window", o.window, "Fly it live in a window");
+    run->add_option("--out", o.out_dir, "Output folder (default: a new ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
+    run->add_flag("--window", o.window, "Fly it live in a window");
     run->add_option("--speed", o.speed, "In the window: flight seconds per second (default 20)")
         ->check(finite_number())
         ->check(CLI::Range(0.01, 10000.0));
@@ -184,7 +152,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
 {
     RunPlan plan;
     try {
-        plan = plan_run(options, folders);
+        plan = plan_run(options, folders, err);
     } catch (const RunError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
@@ -196,13 +164,16 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     const fs::path started_in = fs::current_path();
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
-    ScriptRunner runner(host, flying_out);
+    FrameLoop loop(host);
+    ScriptRunner runner(loop, flying_out);
     runner.set_file_folder(started_in);
-    add_flight_commands(runner, flight_options, flying_err);
+    const auto player = add_flight_commands(runner, flight_options, flying_err);
     LiveSession live_session(runner, live, flying_err, options.window, flight_options.mapper);
-    std::istringstream prelude_lines(prelude(plan));
-    if (runner.run(prelude_lines, "<panel and flight>", flying_err) != 0)
+    // The whole panel (the glider layout), then the flight.
+    std::istringstream panel_line("panel " + default_layout_path() + "\n");
+    if (runner.run(panel_line, "<panel>", flying_err) != 0)
         return 2;
+    player->load(std::move(plan.log));
 
     std::unique_ptr<FlightRecorder> recorder;
     try {
@@ -211,54 +182,38 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
-    std::optional<PanelWindow> window;
+    double flight_time_s = 0;
+    loop.add_presenter(
+        [&](const FrameInfo &frame) {
+            if (frame.still)
+                return;
+            flight_time_s = player->flight_time_s();
+            recorder->after_frame(flight_time_s);
+            progress.update(flight_time_s);
+        },
+        false);
+    // In the window each frame is due when its flight time, at --speed, has
+    // come; faster than the display refreshes, only the frames a refresh
+    // apart are shown.
+    std::unique_ptr<LoopWindow> window;
     if (options.window) {
+        WindowOptions shown;
+        shown.title = "panelhost run";
+        shown.picture_folder = plan.out_dir.string();
         try {
-            window.emplace(host, "panelhost run", plan.out_dir.string());
+            window = std::make_unique<LoopWindow>(loop, shown);
         } catch (const WindowError &e) {
             err << "panelhost run: " << e.what() << '\n';
             return 2;
         }
+        loop.pacer().set_speed(options.speed);
     }
-    const uint64_t start_ms = runner.clock_ms();
-    double flight_time_s = 0;
-    std::optional<PanelWindow::Clock::time_point> shown_from; // wall time of flight time 0 in the window
-    PanelWindow::Clock::time_point last_shown{};
-    runner.set_presenter([&] {
-        // Signed: a script's `clock` may stand before the first fix, where
-        // the recorder writes no rows.
-        flight_time_s = (static_cast<double>(runner.clock_ms()) - static_cast<double>(start_ms)) / 1000.0;
-        recorder->after_frame(flight_time_s);
-        progress.update(flight_time_s);
-        if (!window)
-            return;
-        // In the window each frame is due when its flight time, at --speed,
-        // has come; faster than the display refreshes, only the frames a
-        // refresh apart are shown.
-        const auto now = PanelWindow::Clock::now();
-        if (!shown_from)
-            shown_from = now - std::chrono::duration_cast<PanelWindow::Clock::duration>(
-                                   std::chrono::duration<double>(flight_time_s / options.speed));
-        const auto due = *shown_from + std::chrono::duration_cast<PanelWindow::Clock::duration>(
-                                           std::chrono::duration<double>(flight_time_s / options.speed));
-        if (due >= now || now - last_shown >= window->refresh_period()) {
-            window->present();
-            last_shown = now;
-        }
-        if (!window->wait_until(due))
-            throw WindowClosed{};
-        host.repeat_held();
-    }, window.has_value());
     std::istringstream script(plan.script_text);
-    int status = 0;
-    try {
-        status = runner.run_lines(script, plan.script_name, flying_err);
-        // The end stays on screen a moment before the window goes.
-        if (window && status == 0)
-            window->wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
-    } catch (const WindowClosed &) {
-    }
-    runner.set_presenter({});
+    const int status = runner.run_lines(script, plan.script_name, flying_err);
+    // The end stays on screen a moment before the window goes.
+    if (window && status == 0 && loop.stop_reason() == StopReason::none)
+        window->window().wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
+    window.reset();
     progress.finish();
     if (status != 0)
         return status;

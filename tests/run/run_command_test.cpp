@@ -296,7 +296,7 @@ TEST(RunCommandTest, OneRunOneOutputFolder)
     EXPECT_EQ(folders, 2u);
 }
 
-// A flight log from a pipe, read once and kept in the output folder.
+// A flight log from a pipe, read once.
 TEST(RunCommandTest, FlightLogFromAPipe)
 {
     TempFolder folder;
@@ -309,7 +309,6 @@ TEST(RunCommandTest, FlightLogFromAPipe)
     const HostRun run = testsupport::run_panelhost({"run", "piped.igc", "--out", "p"}, folder.path());
     writer.join();
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(read_file(folder.path() / "p" / "flight.igc"), flight);
     EXPECT_EQ(lines_of(read_file(folder.path() / "p" / "flight.csv")).size(), 1u + igc_length_s(flight) + 1u);
 }
 
