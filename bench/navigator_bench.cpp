@@ -114,29 +114,74 @@ void prepare_status_frame()
     nav.ground_speed_kmh = 96.5;
 }
 
+// Every frame a new record (the track alternates), so that each frame
+// replaces both files, as while the figures change: an unchanged record is
+// not written at all.
+constexpr double kTracks[2] = {231.25, 231.5};
+
 void BM_WriteStatusFiles(benchmark::State &state)
 {
     prepare_status_frame();
-    for (auto _ : state)
+    size_t frame = 0;
+    for (auto _ : state) {
+        nav.track = kTracks[frame++ % 2];
         write_status_files();
+    }
 }
 BENCHMARK(BM_WriteStatusFiles)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 using benchsupport::file_bytes;
 using benchsupport::rewrite_plain;
 
+// The two records each of the writer's frames alternates between.
+struct AlternateRecords {
+    std::string max[2], target[2];
+    AlternateRecords()
+    {
+        prepare_status_frame();
+        for (int i = 0; i < 2; ++i) {
+            nav.track = kTracks[i];
+            write_status_files();
+            max[i] = file_bytes("ROUTICA.MAX");
+            target[i] = file_bytes("ROUTICA.TGT");
+        }
+    }
+};
+
 void BM_StatusFilesFloor(benchmark::State &state)
 {
-    prepare_status_frame();
-    write_status_files();
-    const std::string max_bytes = file_bytes("ROUTICA.MAX");
-    const std::string target_bytes = file_bytes("ROUTICA.TGT");
+    const AlternateRecords records;
+    size_t frame = 0;
     for (auto _ : state) {
-        rewrite_plain("ROUTICA.MAX", max_bytes);
-        rewrite_plain("ROUTICA.TGT", target_bytes);
+        const size_t i = frame++ % 2;
+        rewrite_plain("ROUTICA.MAX", records.max[i]);
+        rewrite_plain("ROUTICA.TGT", records.target[i]);
     }
 }
 BENCHMARK(BM_StatusFilesFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+// The same bytes rewritten in place, as the files once were: the price of
+// never letting a reader see a torn record is the floor's time over this.
+void BM_StatusFilesInPlace(benchmark::State &state)
+{
+    const AlternateRecords records;
+    size_t frame = 0;
+    for (auto _ : state) {
+        const size_t i = frame++ % 2;
+        benchsupport::rewrite_in_place("ROUTICA.MAX", records.max[i]);
+        benchsupport::rewrite_in_place("ROUTICA.TGT", records.target[i]);
+    }
+}
+
+// Frames whose record the files already hold: nothing is written.
+void BM_WriteUnchangedStatusFiles(benchmark::State &state)
+{
+    prepare_status_frame();
+    for (auto _ : state)
+        write_status_files();
+}
+BENCHMARK(BM_WriteUnchangedStatusFiles)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StatusFilesInPlace)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 // Console output as usual, plus the medians of the status file pair.
 class RatioReporter : public benchmark::ConsoleReporter {

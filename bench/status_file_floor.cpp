@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform_files.h"
+
 namespace benchsupport {
 
 std::string file_bytes(const char *name)
@@ -17,6 +19,11 @@ std::string file_bytes(const char *name)
 }
 
 void rewrite_plain(const char *name, const std::string &bytes)
+{
+    platform_file_replace(name, bytes.data(), bytes.size());
+}
+
+void rewrite_in_place(const char *name, const std::string &bytes)
 {
     const int fd = open(name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)

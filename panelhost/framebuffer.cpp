@@ -1,6 +1,8 @@
 #include "framebuffer.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -53,13 +55,41 @@ void png_silent_warning(png_structp, png_const_charp) {}
 
 } // namespace
 
+namespace {
+
+bool write_png_stream(const Framebuffer &fb, const std::string &path, std::string &error, bool &opened);
+
+// A file that could not be written whole is removed, so that a full disk
+// leaves no empty or cut picture behind; a device (/dev/full) stays.
+void remove_partial(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        unlink(path.c_str());
+}
+
+} // namespace
+
 bool write_png(const Framebuffer &fb, const std::string &path, std::string &error)
+{
+    bool opened = false;
+    if (write_png_stream(fb, path, error, opened))
+        return true;
+    if (opened)
+        remove_partial(path);
+    return false;
+}
+
+namespace {
+
+bool write_png_stream(const Framebuffer &fb, const std::string &path, std::string &error, bool &opened)
 {
     std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file) {
         error = std::string("cannot open for writing: ") + std::strerror(errno);
         return false;
     }
+    opened = true;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_silent_error, png_silent_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -103,5 +133,7 @@ bool write_png(const Framebuffer &fb, const std::string &path, std::string &erro
     }
     return true;
 }
+
+} // namespace
 
 } // namespace panelhost

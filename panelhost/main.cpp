@@ -14,6 +14,7 @@
 #include "install_paths.h"
 #include "live_run.h"
 #include "live_session.h"
+#include "option_checks.h"
 #include "panel_host.h"
 #include "platform_host.h"
 #include "run_command.h"
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
 {
     CLI::App app{"Panel host for the glider cockpit gauge modules"};
     app.require_subcommand(1);
+    // The host's options may follow the subcommand too: `run FLIGHT --units nautical`.
+    app.fallthrough();
     // An installed host uses the modules and data installed beside it.
     std::string module_dir = env_or("PANELHOST_MODULE_DIR", panelhost::installed_or(PANELHOST_INSTALLED_MODULE_DIR,
                                                                                     PANELHOST_DEFAULT_MODULE_DIR).c_str());
@@ -124,6 +127,7 @@ int main(int argc, char **argv)
     panelhost::FlightOptions flight;
     std::string wind, units;
     app.add_option("--fps", flight.fps, "Panel frames per second of flight time when flying (default 18)")
+        ->check(panelhost::finite_number())
         ->check(CLI::Range(1.0, 1000.0));
     app.add_option("--wind", wind, "Wind for flights, DIR/SPEED: degrees it blows from, knots (default: "
                                    "estimated from the drift while circling)")
@@ -150,6 +154,30 @@ int main(int argc, char **argv)
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
         return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (*run) {
+        // An option that would change nothing is a mistake worth saying.
+        if (run->count("--speed") != 0 && !run_options.window && run_options.serve.address.empty()) {
+            std::cerr << "panelhost run: --speed sets the pace of the window or the served panel; give --window "
+                         "or --serve with it "
+                         "(a headless run flies as fast as it can)\n";
+            return 2;
+        }
+        if ((!run_live.fgfs.empty() || !run_live.nmea.empty()) &&
+            (!run_options.flight.empty() || !run_options.script.empty())) {
+            std::cerr << "panelhost run: --fgfs and --nmea fly live from the feed; a flight log or --script "
+                         "cannot go with them\n";
+            return 2;
+        }
+    }
+    // Every part works from the current folder; one that was removed
+    // under the shell leaves nothing to resolve a relative name against.
+    std::error_code no_folder;
+    [[maybe_unused]] const auto here = std::filesystem::current_path(no_folder);
+    if (no_folder) {
+        std::cerr << "panelhost: the current folder cannot be read (" << no_folder.message()
+                  << "); was it removed? Start panelhost from a folder that exists\n";
+        return 2;
     }
     panelhost::catch_stop_signals();
     if (!wind.empty())

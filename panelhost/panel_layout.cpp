@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kMaxPanelSide = 16384;
 constexpr double kMaxScale = 8.0;
+// A layout is a few dozen short lines; far more is no layout.
+constexpr size_t kMaxLayoutBytes = size_t{1} << 20;
 
 // The gauges this system ships; a module file given by path is taken as
 // `load` takes it.
@@ -150,9 +152,15 @@ PanelLayout read_panel_layout(const std::string &path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw LayoutError(path + ":1: cannot open the panel layout");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_panel_layout(text.str(), path);
+    // Read no further than a layout can be: a device or a huge file is
+    // refused after kMaxLayoutBytes, never read whole.
+    std::string text(kMaxLayoutBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxLayoutBytes)
+        throw LayoutError(path + ":1: larger than " + std::to_string(kMaxLayoutBytes >> 10) +
+                          " KB; not a panel layout");
+    return parse_panel_layout(text, path);
 }
 
 GaugeSize scaled_size(GaugeSize size, double scale)

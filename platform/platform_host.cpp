@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform_files.h"
 #include "platform_settings.h"
 #include "platform_sound.h"
 #include "platform_window.h"
@@ -23,28 +24,15 @@ int write_default_settings(const std::string &file, const char *data_folder)
                      file.c_str(), data_folder);
         return 1;
     }
-    const std::string temporary = file + ".tmp" + std::to_string(static_cast<long>(getpid()));
-    std::FILE *out = std::fopen(temporary.c_str(), "w");
-    if (out == nullptr) {
-        std::fprintf(stderr, "%s: cannot write: %s\n", temporary.c_str(), std::strerror(errno));
-        return 1;
-    }
-    std::fprintf(out,
-                 "# Written by panelhost at start-up; point PANELHOST_SETTINGS at a file of\n"
-                 "# your own to use other values.\n"
-                 "[%s]\n"
-                 "PlayerName = %s\n"
-                 "path = %s\n",
-                 PLATFORM_HOST_SETTINGS_KEY, PLATFORM_HOST_PLAYER_NAME, data_folder);
-    const bool written = std::ferror(out) == 0;
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "%s: cannot write: %s\n", temporary.c_str(), std::strerror(errno));
-        std::remove(temporary.c_str());
-        return 1;
-    }
-    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::fprintf(stderr, "%s: cannot write: %s\n", file.c_str(), std::strerror(errno));
-        std::remove(temporary.c_str());
+    const std::string text = std::string("# Written by panelhost at start-up; point PANELHOST_SETTINGS at a file of\n"
+                                         "# your own to use other values.\n[") +
+                             PLATFORM_HOST_SETTINGS_KEY + "]\nPlayerName = " + PLATFORM_HOST_PLAYER_NAME +
+                             "\npath = " + data_folder + "\n";
+    // Replaced whole, so hosts starting at the same time never read half a file.
+    const int error = platform_file_replace(file.c_str(), text.data(), text.size());
+    if (error != 0) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", file.c_str(),
+                     error == EEXIST ? "not a regular file" : std::strerror(error));
         return 1;
     }
     return 0;

@@ -76,9 +76,14 @@ const SettingsValue *find_value(const SettingsKeyData &key, const char *name)
 // must not fill the memory.
 constexpr size_t kMaxLineChars = 65536;
 
-// Reads one line without its line feed, keeping no more than one
-// character past kMaxLineChars of it.
-bool read_line(std::istream &in, std::string &line)
+// The most a settings file may hold in all; a file that never ends (a
+// device, say) is refused once it has given this much.
+constexpr size_t kMaxFileBytes = size_t{1} << 20;
+
+// Reads one line without its line feed, stopping one character past
+// kMaxLineChars: a line that long is refused anyway, and the rest of an
+// endless one is never read.
+bool read_line(std::istream &in, std::string &line, size_t &bytes_read)
 {
     line.clear();
     std::streambuf *buffer = in.rdbuf();
@@ -86,9 +91,11 @@ bool read_line(std::istream &in, std::string &line)
     if (c == std::char_traits<char>::eof())
         return false;
     for (; c != std::char_traits<char>::eof() && c != '\n'; c = buffer->sbumpc()) {
-        if (line.size() <= kMaxLineChars)
-            line.push_back(static_cast<char>(c));
+        line.push_back(static_cast<char>(c));
+        if (line.size() > kMaxLineChars)
+            break;
     }
+    bytes_read += line.size() + 1;
     return true;
 }
 
@@ -107,8 +114,11 @@ int parse(std::istream &in, const char *file, std::vector<SettingsKeyData> &keys
     std::string raw;
     long line_number = 0;
     SettingsKeyData *current = nullptr;
-    while (read_line(in, raw)) {
+    size_t bytes_read = 0;
+    while (read_line(in, raw, bytes_read)) {
         ++line_number;
+        if (bytes_read > kMaxFileBytes)
+            return report(file, line_number, "the file goes on past 1 MB; not a settings file");
         if (raw.size() > kMaxLineChars)
             return report(file, line_number, "line too long");
         if (raw.find('\0') != std::string::npos)

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <optional>
 
 namespace panelhost {
 
@@ -138,7 +140,16 @@ FeedReader::FeedReader(const FeedAddress &address, LineHandler handler)
             close(fd_);
         throw FeedError(system_error("cannot make a pipe"));
     }
-    thread_ = std::thread([this] { run(); });
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (...) {
+        // No thread to be had (a memory or process limit): nothing is left open.
+        if (fd_ >= 0)
+            close(fd_);
+        close(stop_pipe_[0]);
+        close(stop_pipe_[1]);
+        throw;
+    }
 }
 
 FeedReader::~FeedReader()
@@ -166,11 +177,24 @@ void FeedReader::run()
         return;
     }
     // A stream: read until it ends, then open it again, until told to stop.
+    // Attempts start at most every kRetryMs however the last one ended
+    // (refused, or accepted and closed at once), so a server that hangs up
+    // at once is not flooded with connections.
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> last_attempt;
     for (;;) {
-        if (fd_ < 0 && !open_stream()) {
-            if (wait_for_stop(kRetryMs))
-                return;
-            continue;
+        if (fd_ < 0) {
+            if (last_attempt) {
+                const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *last_attempt);
+                if (since.count() < kRetryMs && wait_for_stop(static_cast<int>(kRetryMs - since.count())))
+                    return;
+            }
+            last_attempt = Clock::now();
+            if (!open_stream()) {
+                if (wait_for_stop(0))
+                    return;
+                continue;
+            }
         }
         read_stream();
         if (fd_ < 0) // ended: the stop signal left fd_ open

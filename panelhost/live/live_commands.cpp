@@ -1,7 +1,10 @@
 #include "live_commands.h"
 
 #include <cmath>
+#include <new>
 #include <ostream>
+#include <string>
+#include <system_error>
 
 #include "live_links.h"
 #include "script_runner.h"
@@ -12,13 +15,17 @@ namespace {
 
 // The longest wait a script may ask for: a day.
 constexpr double kMaxWaitS = 86400;
+// Far more feeds than one panel has a use for; each costs a thread.
+constexpr int kMaxLinks = 16;
 
 } // namespace
 
 void add_live_commands(ScriptRunner &runner, LiveLinks &links)
 {
-    runner.add_command("listen", [&links](const ScriptRunner::Words &w) {
+    runner.add_command("listen", [&links, listening = 0](const ScriptRunner::Words &w) mutable {
         expect_count(w, 2, 2, "listen fgfs [HOST:]PORT | listen nmea ADDRESS");
+        if (listening == kMaxLinks)
+            throw ScriptError("at most " + std::to_string(kMaxLinks) + " live links at a time");
         std::string error;
         std::optional<FeedAddress> address;
         LiveProtocol protocol = LiveProtocol::kFgfs;
@@ -34,8 +41,14 @@ void add_live_commands(ScriptRunner &runner, LiveLinks &links)
             throw ScriptError(error);
         try {
             links.listen(protocol, *address);
+            ++listening;
         } catch (const FeedError &e) {
             throw ScriptError(e.what());
+        } catch (const std::system_error &e) {
+            // No thread or socket left for another reader (a memory limit).
+            throw ScriptError("cannot start a reader for " + w[1] + ": " + e.code().message());
+        } catch (const std::bad_alloc &) {
+            throw ScriptError("cannot start a reader for " + w[1] + ": out of memory");
         }
     });
     runner.add_command("wait", [&links](const ScriptRunner::Words &w) {

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "live_commands.h"
+#include "option_checks.h"
 #include "script_runner.h"
 #include "sim_variables.h"
 
@@ -27,15 +28,18 @@ void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds)
         "--audio-vario,!--no-audio-vario", [&options](std::int64_t count) { options.audio_vario = count > 0; },
         "Sound the audio variometer (on by default when flying live or in the window)");
     command.add_option("--vario-volume", options.vario.volume, "Audio variometer volume, 0 to 1")
+        ->check(finite_number())
         ->check(CLI::Range(0.0, 1.0))
         ->default_val(options.vario.volume);
     command.add_option("--vario-sink", options.vario.sink_threshold_ms,
                        "Sink rate (m/s, negative) from which the audio variometer sounds its sink tone")
+        ->check(finite_number())
         ->check(CLI::Range(-50.0, 0.0))
         ->default_val(options.vario.sink_threshold_ms);
     command.add_flag("!--vario-no-sink-tone", options.vario.sink_tone,
                      "Silence instead of the sink tone when sinking");
     command.add_option("--stall", options.stall_after_s, "Seconds without data before a live feed is reported stalled")
+        ->check(finite_number())
         ->check(CLI::Range(0.1, 3600.0))
         ->default_val(options.stall_after_s);
 }

@@ -52,57 +52,75 @@ struct CaptionFont {
 
 } // namespace
 
-bool write_contact_sheet(const std::vector<SheetEntry> &entries, const std::string &path, std::string &error,
-                         int thumb_width, int columns)
+ContactSheet::ContactSheet(int thumb_width, int columns) : thumb_width_(thumb_width), columns_(std::max(1, columns)) {}
+
+void ContactSheet::add(const Framebuffer &panel, const std::string &caption)
 {
-    if (entries.empty()) {
+    if (panel.width <= 0 || panel.height <= 0)
+        return;
+    // The framebuffer's 0xAARRGGBB words are cairo's native RGB24 pixels.
+    Surface source(cairo_image_surface_create_for_data(
+                       reinterpret_cast<unsigned char *>(const_cast<uint32_t *>(panel.pixels.data())),
+                       CAIRO_FORMAT_RGB24, panel.width, panel.height, panel.width * 4),
+                   cairo_surface_destroy);
+    const int height = std::max(1, panel.height * thumb_width_ / panel.width);
+    std::shared_ptr<cairo_surface_t> thumb(cairo_image_surface_create(CAIRO_FORMAT_RGB24, thumb_width_, height),
+                                           cairo_surface_destroy);
+    Context cr(cairo_create(thumb.get()), cairo_destroy);
+    const double scale = static_cast<double>(thumb_width_) / panel.width;
+    cairo_scale(cr.get(), scale, scale);
+    cairo_set_source_surface(cr.get(), source.get(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+    cairo_paint(cr.get());
+    cr.reset();
+    cairo_surface_flush(thumb.get());
+    if (cairo_surface_status(thumb.get()) != CAIRO_STATUS_SUCCESS)
+        return;
+    thumb_height_ = std::max(thumb_height_, height);
+    if (thumbnails_.size() == kMaxThumbnails) {
+        // Keep the first, then every other one; the newest is added below.
+        std::vector<Thumbnail> kept;
+        for (size_t i = 0; i < thumbnails_.size(); i += 2)
+            kept.push_back(std::move(thumbnails_[i]));
+        thumbnails_ = std::move(kept);
+    }
+    thumbnails_.push_back({std::move(thumb), caption});
+}
+
+bool ContactSheet::write(const std::string &path, std::string &error) const
+{
+    if (thumbnails_.empty()) {
         error = "no pictures to put on the sheet";
         return false;
     }
     const CaptionFont font; // first made, last gone: after every surface
-    std::vector<Surface> pictures;
-    int thumb_height = 0;
-    for (const SheetEntry &e : entries) {
-        Surface s(cairo_image_surface_create_from_png(e.picture_path.c_str()), cairo_surface_destroy);
-        if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) {
-            error = e.picture_path + ": " + cairo_status_to_string(cairo_surface_status(s.get()));
-            return false;
-        }
-        const int w = cairo_image_surface_get_width(s.get());
-        const int h = cairo_image_surface_get_height(s.get());
-        thumb_height = std::max(thumb_height, w > 0 ? h * thumb_width / w : 0);
-        pictures.push_back(std::move(s));
-    }
-    columns = std::max(1, std::min<int>(columns, static_cast<int>(entries.size())));
-    const int rows = (static_cast<int>(entries.size()) + columns - 1) / columns;
-    const int cell_w = thumb_width + kMargin, cell_h = thumb_height + kCaptionHeight + kMargin;
+    const int columns = std::min<int>(columns_, static_cast<int>(thumbnails_.size()));
+    const int rows = (static_cast<int>(thumbnails_.size()) + columns - 1) / columns;
+    const int cell_w = thumb_width_ + kMargin, cell_h = thumb_height_ + kCaptionHeight + kMargin;
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, columns * cell_w + kMargin, rows * cell_h + kMargin),
                   cairo_surface_destroy);
+    if (cairo_surface_status(sheet.get()) != CAIRO_STATUS_SUCCESS) {
+        error = cairo_status_to_string(cairo_surface_status(sheet.get()));
+        return false;
+    }
     Context cr(cairo_create(sheet.get()), cairo_destroy);
     cairo_set_source_rgb(cr.get(), 0.16, 0.17, 0.19);
     cairo_paint(cr.get());
     if (font.cairo_face != nullptr)
         cairo_set_font_face(cr.get(), font.cairo_face);
     cairo_set_font_size(cr.get(), kCaptionSize);
-    for (size_t i = 0; i < entries.size(); ++i) {
+    for (size_t i = 0; i < thumbnails_.size(); ++i) {
         const double x = kMargin + static_cast<double>(i % columns) * cell_w;
         const double y = kMargin + static_cast<double>(i / columns) * cell_h;
-        cairo_surface_t *picture = pictures[i].get();
-        const double scale = static_cast<double>(thumb_width) / cairo_image_surface_get_width(picture);
-        cairo_save(cr.get());
-        cairo_translate(cr.get(), x, y);
-        cairo_scale(cr.get(), scale, scale);
-        cairo_set_source_surface(cr.get(), picture, 0, 0);
-        cairo_pattern_set_filter(cairo_get_source(cr.get()), CAIRO_FILTER_GOOD);
+        cairo_set_source_surface(cr.get(), thumbnails_[i].surface.get(), x, y);
         cairo_paint(cr.get());
-        cairo_restore(cr.get());
         // The caption, cut to the thumbnail's width.
         cairo_save(cr.get());
-        cairo_rectangle(cr.get(), x, y + thumb_height, thumb_width, kCaptionHeight);
+        cairo_rectangle(cr.get(), x, y + thumb_height_, thumb_width_, kCaptionHeight);
         cairo_clip(cr.get());
         cairo_set_source_rgb(cr.get(), 0.92, 0.92, 0.88);
-        cairo_move_to(cr.get(), x + 2, y + thumb_height + kCaptionHeight - 6);
-        cairo_show_text(cr.get(), entries[i].caption.c_str());
+        cairo_move_to(cr.get(), x + 2, y + thumb_height_ + kCaptionHeight - 6);
+        cairo_show_text(cr.get(), thumbnails_[i].caption.c_str());
         cairo_restore(cr.get());
     }
     cairo_surface_flush(sheet.get());

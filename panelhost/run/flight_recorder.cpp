@@ -1,5 +1,6 @@
 #include "flight_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -75,6 +76,9 @@ const std::string &FlightRecorder::screen_line(size_t which) const
 
 void FlightRecorder::after_frame(double flight_time_s)
 {
+    // Before the first fix there is no flight to record.
+    if (!(flight_time_s >= 0))
+        return;
     while (flight_time_s >= static_cast<double>(next_second_))
         write_row(next_second_++);
     if (const auto moment = moments_.observe(flight_time_s, screen_line(0), screen_line(1)))
@@ -100,24 +104,25 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width == 0)
         return;
-    const auto path = out_dir_ / "pictures" / (picture_stem(pictures_.size() + 1, moment) + ".png");
+    const auto path = out_dir_ / "pictures" / (picture_stem(pictures_ + 1, moment) + ".png");
     std::string error;
     if (!write_png(panel, path.string(), error)) {
         if (error_.empty())
             error_ = path.string() + ": " + error;
         return;
     }
-    pictures_.push_back({path.string(), clock_text(moment.flight_time_s) + "  " + moment.reason});
+    ++pictures_;
+    sheet_.add(panel, clock_text(moment.flight_time_s) + "  " + moment.reason);
     moment_times_.push_back(moment.flight_time_s);
 }
 
 bool FlightRecorder::finish(double flight_time_s, std::string &error)
 {
-    take_picture({flight_time_s, "end"});
+    take_picture({std::max(flight_time_s, 0.0), "end"});
     csv_.flush();
     if (!csv_)
         error_ = csv_path().string() + ": cannot write";
-    if (error_.empty() && !write_contact_sheet(pictures_, sheet_path().string(), error_))
+    if (error_.empty() && !sheet_.write(sheet_path().string(), error_))
         error_ = sheet_path().string() + ": " + error_;
     error = error_;
     return error_.empty();

@@ -26,7 +26,8 @@ public:
     // `error` set when a file cannot be written.
     bool finish(double flight_time_s, std::string &error);
 
-    const std::vector<SheetEntry> &pictures() const { return pictures_; }
+    // The pictures taken so far.
+    size_t pictures() const { return pictures_; }
     // The flight times of the telling moments pictured so far.
     const std::vector<double> &moment_times() const { return moment_times_; }
     std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
@@ -43,7 +44,8 @@ private:
     std::filesystem::path out_dir_;
     std::ofstream csv_;
     TellingMoments moments_;
-    std::vector<SheetEntry> pictures_;
+    ContactSheet sheet_;
+    size_t pictures_ = 0;
     std::vector<double> moment_times_;
     long next_second_ = 0;
     long rows_ = 0;

@@ -50,6 +50,44 @@ void ProgressLine::update(double flight_time_s)
     const double wall_s = std::chrono::duration<double>(now - started_).count();
     std::fprintf(stream_, "\r%s\033[K", text(flight_time_s, total_s_, wall_s, kLineWidth).c_str());
     std::fflush(stream_);
+    shown_ = true;
+}
+
+void ProgressLine::clear()
+{
+    if (!shown_)
+        return;
+    std::fprintf(stream_, "\r\033[K");
+    std::fflush(stream_);
+    shown_ = false;
+}
+
+ProgressClearingStream::ProgressClearingStream(std::ostream &target, ProgressLine &progress)
+    : std::ostream(&buffer_), buffer_(target, progress)
+{
+}
+
+int ProgressClearingStream::Buffer::overflow(int c)
+{
+    if (c == traits_type::eof())
+        return traits_type::not_eof(c);
+    const char byte = static_cast<char>(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+}
+
+std::streamsize ProgressClearingStream::Buffer::xsputn(const char *text, std::streamsize count)
+{
+    progress_.clear();
+    target_.write(text, count);
+    // Out before the progress line is drawn again.
+    target_.flush();
+    return target_ ? count : 0;
+}
+
+int ProgressClearingStream::Buffer::sync()
+{
+    target_.flush();
+    return target_ ? 0 : -1;
 }
 
 void ProgressLine::finish()
@@ -59,6 +97,7 @@ void ProgressLine::finish()
     std::fprintf(stream_, "\r\033[K");
     std::fflush(stream_);
     active_ = false;
+    shown_ = false;
 }
 
 } // namespace panelhost

@@ -8,20 +8,23 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <thread>
 
 #include "drive/frame_loop.h"
 #include "flight_recorder.h"
+#include "option_checks.h"
+#include "output_folder.h"
 #include "panel_window.h"
-#include "run_folder.h"
 #include "run_window.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "progress_line.h"
 #include "replay_controls.h"
 #include "script_runner.h"
+#include "stop_signal.h"
 #include "sources/igc_reader.h"
 
 namespace panelhost {
@@ -29,6 +32,9 @@ namespace panelhost {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The most a run's script may hold.
+constexpr size_t kMaxScriptBytes = size_t{1} << 20;
 
 // A fault in what the user gave: reported as it is, exit status 2.
 struct RunError : std::runtime_error {
@@ -43,11 +49,38 @@ fs::path existing_file(const std::string &path, const char *what)
     return fs::absolute(path);
 }
 
+// The flight log, read once through the IGC reader's own limits (its
+// warnings on `err`), from a file or from a pipe (`run /dev/stdin`).
+IgcFlight read_flight_log(const std::string &path, std::ostream &err)
+{
+    std::error_code ec;
+    const auto kind = fs::status(path, ec).type();
+    try {
+        if (kind == fs::file_type::regular)
+            return read_igc(existing_file(path, "flight log").string(), err, [] { return stop_signal() != 0; });
+        if (kind != fs::file_type::fifo && kind != fs::file_type::character)
+            throw RunError(path + ": cannot open the flight log");
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw RunError(path + ": cannot open the flight log");
+        std::string bytes(IgcParser::kMaxFileBytes + 1, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+        if (bytes.size() > IgcParser::kMaxFileBytes)
+            throw RunError(path + ": larger than " + std::to_string(IgcParser::kMaxFileBytes >> 20) +
+                           " MB; not a flight the panel can replay");
+        return parse_igc(bytes, path, err);
+    } catch (const IgcError &e) {
+        throw RunError(e.what());
+    }
+}
+
 struct RunPlan {
-    fs::path flight, waypoints, out_dir;
+    fs::path waypoints, out_dir;
     IgcFlight log; // the flight, read once
     std::string script_text, script_name;
     double length_s = 0;
+    std::unique_ptr<OutputFolder> out; // held for the run
 };
 
 RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &err)
@@ -55,21 +88,21 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
     RunPlan plan;
     const fs::path demo = fs::path(folders.data) / "demo";
     const bool is_demo = o.flight.empty();
-    plan.flight = existing_file(is_demo ? (demo / "demo.igc").string() : o.flight, "flight log");
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
-    try {
-        plan.log = read_igc(plan.flight.string(), err);
-    } catch (const IgcError &e) {
-        throw RunError(e.what());
-    }
+    plan.log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight, err);
     plan.length_s = plan.log.fixes.back().time_s - plan.log.fixes.front().time_s;
     if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
-        std::ifstream in(script);
-        std::ostringstream text;
-        text << in.rdbuf();
-        plan.script_text = text.str();
+        std::ifstream in(script, std::ios::binary);
+        // A script is lines of a few words; one larger than this is no script.
+        std::string text(kMaxScriptBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() > kMaxScriptBytes)
+            throw RunError(script.string() + ": larger than " + std::to_string(kMaxScriptBytes >> 20) +
+                           " MB; not a script");
+        plan.script_text = std::move(text);
         plan.script_name = o.script.empty() ? script.string() : o.script;
     } else {
         char fly[64];
@@ -78,9 +111,21 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
         plan.script_name = "<default script>";
     }
     try {
-        plan.out_dir = prepare_run_folder(o.out_dir, "panel-run", plan.waypoints);
-    } catch (const RunFolderError &e) {
+        plan.out = std::make_unique<OutputFolder>(o.out_dir, "panel-run", o.force);
+    } catch (const std::runtime_error &e) {
         throw RunError(e.what());
+    }
+    plan.out_dir = plan.out->path();
+    std::error_code ec;
+    const fs::path waypoints_copy = plan.out_dir / "ROUTICA.dat";
+    // The waypoint file may be the output folder's own copy already.
+    if (!fs::equivalent(plan.waypoints, waypoints_copy, ec)) {
+        // Whatever stands there, a link to a file outside too, is replaced
+        // by a file of our own rather than written through.
+        fs::remove(waypoints_copy, ec);
+        fs::copy_file(plan.waypoints, waypoints_copy, ec);
+        if (ec)
+            throw RunError(waypoints_copy.string() + ": cannot write: " + ec.message());
     }
     return plan;
 }
@@ -95,9 +140,11 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator (default: the demo's)");
     run->add_option("--script", o.script, "Script of button presses and flying (default: the demo's, or "
                                           "switch the navigator on and fly the whole flight)");
-    run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
+    run->add_option("--out", o.out_dir, "Output folder (default: a new ./panel-run-YYYYMMDD-HHMMSS)");
+    run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
     run->add_flag("--window", o.window, "Fly it live in a window");
     run->add_option("--speed", o.speed, "In the window or served: flight seconds per second (default 20)")
+        ->check(finite_number())
         ->check(CLI::Range(0.01, 10000.0));
     add_serve_option(*run, o.serve);
     return run;
@@ -114,15 +161,20 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
+    // Every line the run prints while it flies clears the progress line first.
+    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
+    ProgressClearingStream flying_out(out, progress), flying_err(err, progress);
+    const fs::path started_in = fs::current_path();
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
     FrameLoop loop(host);
-    ScriptRunner runner(loop, out);
-    const auto player = add_flight_commands(runner, flight_options, err);
-    LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
+    ScriptRunner runner(loop, flying_out);
+    runner.set_file_folder(started_in);
+    const auto player = add_flight_commands(runner, flight_options, flying_err);
+    LiveSession live_session(runner, live, flying_err, options.window, flight_options.mapper);
     // The whole panel (the glider layout), then the flight.
     std::istringstream panel_line("panel " + default_layout_path() + "\n");
-    if (runner.run(panel_line, "<panel>", err) != 0)
+    if (runner.run(panel_line, "<panel>", flying_err) != 0)
         return 2;
     player->load(std::move(plan.log));
 
@@ -133,7 +185,6 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
-    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
     double flight_time_s = 0;
     loop.add_presenter(
         [&](const FrameInfo &frame) {
@@ -181,7 +232,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         controls = std::make_unique<ReplayControls>(loop, *player, *player->flight(), window->window(),
                                                     [&recorder] { return recorder->moment_times(); }, out);
     std::istringstream script(plan.script_text);
-    const int status = runner.run_lines(script, plan.script_name, err);
+    const int status = runner.run_lines(script, plan.script_name, flying_err);
     // The window stays at the last fix, the controls working, until the
     // pilot quits.
     if (controls && status == 0)
@@ -200,7 +251,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string dir = plan.out_dir.string();
     out << "panelhost run: flew " << clock_text(flight_time_s) << " of flight in " << clock_text(wall_s) << '\n'
-        << "  pictures:      " << dir << "/pictures/ (" << recorder->pictures().size() << ")\n"
+        << "  pictures:      " << dir << "/pictures/ (" << recorder->pictures() << ")\n"
         << "  contact sheet: " << recorder->sheet_path().string() << '\n'
         << "  CSV:           " << recorder->csv_path().string() << " (" << recorder->rows() << " rows)\n"
         << "  status files:  " << dir << "/ROUTICA.MAX, " << dir << "/ROUTICA.TGT\n";

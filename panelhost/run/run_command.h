@@ -23,7 +23,8 @@ struct RunOptions {
     std::string flight;    // an IGC file; empty: the demo flight
     std::string waypoints; // ROUTICA.dat for the navigator; empty: the demo's
     std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
-    std::string out_dir;   // empty: ./panel-run-YYYYMMDD-HHMMSS
+    std::string out_dir;   // empty: a new ./panel-run-YYYYMMDD-HHMMSS
+    bool force = false;    // replace the run the --out folder holds
     bool window = false;   // fly it live in the window
     double speed = 20;     // in the window or served: flight seconds per wall-clock second
     ServeOptions serve;    // --serve [ADDR:]PORT

@@ -20,6 +20,14 @@ std::string TellingMoments::page_key(const std::string &title)
     return title;
 }
 
+// The pages that name the point flown to on their second line. Circling at
+// the arrival ring flips them back and forth for as long as the climb
+// lasts: each is telling once per approach to a point, not at each flip.
+bool TellingMoments::names_a_point(const std::string &shown)
+{
+    return shown == "Navigate to" || shown == "Close To" || shown == "Arrival!";
+}
+
 bool TellingMoments::recently_pictured(const std::string &key, double flight_time_s) const
 {
     const auto it = pictured_at_.find(key);
@@ -32,10 +40,18 @@ std::optional<TellingMoment> TellingMoments::observe(double flight_time_s, const
     const std::string shown = trimmed(title);
     const std::string key = page_key(shown);
     std::optional<TellingMoment> moment;
+    const bool about_a_point = names_a_point(shown);
+    // A new point shown on the navigation pages is a new approach: its
+    // pages are telling again.
+    if (about_a_point && trimmed(second) != approach_point_) {
+        approach_point_ = trimmed(second);
+        approach_pictured_.clear();
+    }
     if (first_) {
         moment = TellingMoment{flight_time_s, "start"};
         first_ = false;
-    } else if (key != key_ && !recently_pictured(key, flight_time_s)) {
+    } else if (key != key_ && (about_a_point ? !approach_pictured_.contains(key)
+                                              : !recently_pictured(key, flight_time_s))) {
         std::string reason = shown.empty() ? std::string("navigator off") : shown;
         const std::string point = trimmed(second);
         if ((shown == "Close To" || shown == "Arrival!") && !point.empty())
@@ -47,6 +63,8 @@ std::optional<TellingMoment> TellingMoments::observe(double flight_time_s, const
     key_ = key;
     if (moment) {
         pictured_at_[key] = flight_time_s;
+        if (about_a_point)
+            approach_pictured_.insert(key);
         // The periodic pictures count from the last picture of any kind.
         next_periodic_s_ = flight_time_s + kEveryS;
     }

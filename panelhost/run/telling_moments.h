@@ -1,11 +1,13 @@
 // telling_moments.h - picks the moments of a flight worth a picture from
 // what the navigator's screen shows: each change of page or title (its
-// pages, "Close To", "Arrival!", the task's next turn point), and one every
-// few minutes of flight time.
+// pages, "Close To", "Arrival!", the task's next turn point; each of the
+// pages naming a point once per approach to it), and one every few minutes
+// of flight time.
 #pragma once
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace panelhost {
@@ -29,11 +31,14 @@ private:
     // page left out.
     static std::string page_key(const std::string &title);
     bool recently_pictured(const std::string &key, double flight_time_s) const;
+    static bool names_a_point(const std::string &shown);
 
     bool first_ = true;
     std::string key_;
     std::map<std::string, double> pictured_at_; // page key -> flight time of its last picture
     double next_periodic_s_ = kEveryS;
+    std::string approach_point_;              // the point the navigation pages name
+    std::set<std::string> approach_pictured_; // their titles pictured since it came
 };
 
 } // namespace panelhost

@@ -9,7 +9,7 @@ void add_panel_commands(ScriptRunner &runner)
     runner.add_command("panel", [&runner](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "panel FILE");
         try {
-            runner.host().load_layout(read_panel_layout(w[0]));
+            runner.host().load_layout(read_panel_layout(runner.file_name(w[0])));
         } catch (const LayoutError &e) {
             // The layout's own file and line say where the fault is.
             throw ScriptError(e.what());

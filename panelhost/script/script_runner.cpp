@@ -192,7 +192,8 @@ void ScriptRunner::add_commands()
         if (host_.find(module_display_name(w[0])) != nullptr)
             throw ScriptError("gauge '" + module_display_name(w[0]) + "' is already loaded");
         try {
-            host_.load(w[0]);
+            // A module named by path is a file; one named alone is looked up.
+            host_.load(w[0].find('/') != std::string::npos ? file_name(w[0]) : w[0]);
         } catch (const ModuleError &e) {
             throw ScriptError("cannot load module '" + w[0] + "': " + e.what());
         }
@@ -271,13 +272,13 @@ void ScriptRunner::add_commands()
     add_command("picture", [this](const Words &w) {
         expect_count(w, 1, 2, "picture [NAME] FILE");
         if (w.size() == 1)
-            return write_panel_picture(host_, w[0]);
+            return write_panel_picture(host_, file_name(w[0]));
         Gauge &g = gauge(w[0]);
         if (g.drawn.width == 0)
             throw ScriptError("gauge '" + w[0] + "' has not been drawn yet");
         std::string error;
-        if (!write_png(g.drawn, w[1], error))
-            throw ScriptError("cannot write picture '" + w[1] + "': " + error);
+        if (!write_png(g.drawn, file_name(w[1]), error))
+            throw ScriptError("cannot write picture '" + file_name(w[1]) + "': " + error);
     });
     add_command("events", [this](const Words &w) {
         expect_count(w, 0, 0, "events");
@@ -344,11 +345,22 @@ void ScriptRunner::show(Gauge &g)
     });
 }
 
+std::string ScriptRunner::file_name(const std::string &name) const
+{
+    const std::filesystem::path path(name);
+    return file_folder_.empty() || path.is_absolute() ? name : (file_folder_ / path).string();
+}
+
 void ScriptRunner::execute(const Words &words)
 {
     const auto it = commands_.find(words[0]);
     if (it == commands_.end())
         throw ScriptError("unknown command '" + words[0] + "'");
+    // No argument can hold a NUL: a file name would end at it, and the
+    // command would act on a file the user did not name.
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].find('\0') != std::string::npos)
+            throw ScriptError("a NUL byte in '" + words[i] + "'");
     it->second(Words(words.begin() + 1, words.end()));
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -59,6 +60,12 @@ public:
     FrameLoop &loop() { return loop_; }
     Host &host() { return loop_.host(); }
     std::ostream &out() { return out_; }
+    // Relative file names in commands are taken from `folder` (empty: the
+    // current folder): a run's script names files where the user started
+    // it, while the run itself works in its output folder.
+    void set_file_folder(std::filesystem::path folder) { file_folder_ = std::move(folder); }
+    // A file name from a command, as it is to be opened.
+    std::string file_name(const std::string &name) const;
     // The panel clock as the script has set it.
     uint64_t clock_ms() const { return loop_.clock_ms(); }
     void set_clock_ms(uint64_t ms) { loop_.set_clock_ms(ms); }
@@ -79,6 +86,7 @@ private:
     Host &host_;
     std::ostream &out_;
     std::map<std::string, Command> commands_;
+    std::filesystem::path file_folder_;
 };
 
 // Argument readers; each throws ScriptError naming what was expected.

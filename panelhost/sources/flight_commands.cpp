@@ -7,8 +7,9 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "igc_replay.h"
 #include "clock_text.h"
+#include "igc_replay.h"
+#include "stop_signal.h"
 
 namespace panelhost {
 
@@ -17,6 +18,20 @@ namespace {
 // The longest `fly` (about 115 days): far beyond any flight, short enough
 // that the clock in milliseconds stays exact.
 constexpr double kMaxFlyS = 1e7;
+// The farthest from the flight's start a `fly` or `seek` may begin (about
+// 31 years): frame numbers there, at the highest frame rate, still count
+// exactly.
+constexpr double kMaxFlightTimeS = 1e9;
+
+// Frames are counted on the grid in doubles: far from the flight's start a
+// step of one frame would be lost and the count never end.
+void check_countable(double flight_time_s)
+{
+    if (!(std::fabs(flight_time_s) <= kMaxFlightTimeS))
+        throw ScriptError("the clock stands " + std::to_string(static_cast<long long>(flight_time_s)) +
+                          " s from the flight's start, too far to fly from; set it within " +
+                          std::to_string(static_cast<long long>(kMaxFlightTimeS)) + " s of the start");
+}
 
 struct NamedButton {
     const char *name;
@@ -78,8 +93,11 @@ FlightPlayer::~FlightPlayer() = default;
 void FlightPlayer::load(const std::string &path)
 {
     try {
-        load(read_igc(path, err_));
+        // A stop signal ends a long read at once; the runner then stops.
+        load(read_igc(path, err_, [] { return stop_signal() != 0; }));
     } catch (const IgcError &e) {
+        if (stop_signal() != 0)
+            return;
         throw ScriptError(e.what());
     }
 }
@@ -124,6 +142,7 @@ bool FlightPlayer::fly(double seconds)
     if (!replay_)
         throw ScriptError("no flight loaded; 'flight FILE' comes first");
     const double now = flight_time_s();
+    check_countable(now);
     const double target = now + seconds;
     // Frames fall on one grid of flight time, however `fly` divides it.
     // Only the last frame is drawn: a picture or a `show` after `fly`
@@ -155,6 +174,7 @@ void FlightPlayer::seek(double target_s)
         throw ScriptError("no flight loaded; 'flight FILE' comes first");
     target_s = std::clamp(target_s, 0.0, replay_->duration_s());
     const double now = flight_time_s();
+    check_countable(now);
     if (target_s < now) {
         // Without saved states the gauges cannot go back: the flight's
         // variables jump back and the navigator carries on from its state.
@@ -214,9 +234,9 @@ std::shared_ptr<FlightPlayer> add_flight_commands(ScriptRunner &runner, const Fl
                                                   std::ostream &err)
 {
     auto driver = std::make_shared<FlightPlayer>(runner.loop(), options, runner.out(), err);
-    runner.add_command("flight", [driver](const ScriptRunner::Words &w) {
+    runner.add_command("flight", [driver, &runner](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "flight FILE");
-        driver->load(w[0]);
+        driver->load(runner.file_name(w[0]));
     });
     runner.add_command("fly", [driver](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "fly SECONDS");

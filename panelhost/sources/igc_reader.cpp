@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <tuple>
@@ -20,6 +21,11 @@ constexpr double kMidnightJumpS = kDayS / 2;
 // B, time 6, latitude 8, longitude 9, validity 1, two altitudes of 5.
 constexpr size_t kFixBytes = 35;
 constexpr size_t kFirstExtensionColumn = 36; // 1-based, as the I record counts
+// A signed field of at most this many characters can never overflow an int.
+constexpr size_t kMaxExtensionDigits = 9;
+// A fix further than this after the one before it is kept only when the
+// next fix follows it; alone, it is a recorder's bad fix.
+constexpr double kLoneJumpS = 3600.0;
 
 bool digits(std::string_view s)
 {
@@ -83,8 +89,27 @@ IgcParser::IgcParser(std::string file_name, std::ostream &warnings)
 
 void IgcParser::warn(const std::string &message)
 {
-    if (++warned_ <= kMaxWarnings)
-        warnings_ << file_ << ':' << line_ << ": " << message << '\n';
+    warn_at(line_, message);
+}
+
+// The log's own bytes are quoted in messages: control bytes are written as
+// \xNN, so that an ESC or BEL in a log never reaches the terminal.
+void IgcParser::warn_at(int line, const std::string &message)
+{
+    if (++warned_ > kMaxWarnings)
+        return;
+    std::string text;
+    for (const char byte : message) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x20 || c == 0x7F) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", c);
+            text += code;
+        } else {
+            text += byte;
+        }
+    }
+    warnings_ << file_ << ':' << line << ": " << text << '\n';
 }
 
 void IgcParser::line(std::string_view text)
@@ -153,6 +178,12 @@ void IgcParser::extensions(std::string_view text)
             return;
         }
         const std::string_view code = entry.substr(4, 3);
+        if ((code == "TAS" || code == "VAT") && last - first + 1 > kMaxExtensionDigits) {
+            // Wider than any value needs: the extension is dropped, the fixes kept.
+            warn("I record gives " + std::string(code) + " " + std::to_string(last - first + 1) +
+                 " columns, more than any value needs; " + std::string(code) + " ignored");
+            continue;
+        }
         if (code == "TAS")
             tas = Extension{first - 1, last - 1};
         else if (code == "VAT")
@@ -229,30 +260,71 @@ void IgcParser::fix(std::string_view text)
 
     const double time_of_day =
         number(hhmmss.substr(0, 2)) * 3600.0 + number(hhmmss.substr(2, 2)) * 60.0 + number(hhmmss.substr(4, 2));
-    f.time_s = day_offset_s_ + time_of_day;
-    if (!flight_.fixes.empty()) {
-        const double previous = flight_.fixes.back().time_s;
-        if (f.time_s < previous - kMidnightJumpS) {
-            day_offset_s_ += kDayS; // past midnight
-            f.time_s += kDayS;
-        }
-        if (f.time_s < previous - kBackwardsToleranceS)
-            throw IgcError(file_ + ':' + std::to_string(line_) + ": time " + time_of_day_text(f.time_s) +
-                           " runs back from " + time_of_day_text(previous) + " of line " +
-                           std::to_string(flight_.fixes.back().line));
-        if (f.time_s <= previous) {
-            warn("B record time " + time_of_day_text(f.time_s) + " does not follow " + time_of_day_text(previous) + "; skipped");
-            return;
+    if (pending_) {
+        // The fix after a jump decides: one that follows it makes the jump
+        // real (a recorder that paused); one that does not leaves it a lone
+        // bad fix, skipped.
+        const double after_jump = time_after(pending_->time_s, time_of_day);
+        if (after_jump > pending_->time_s && after_jump - pending_->time_s <= kLoneJumpS) {
+            append(*pending_);
+            pending_.reset();
+        } else {
+            drop_lone_jump("the next fix does not follow it");
         }
     }
+    if (flight_.fixes.empty()) {
+        f.time_s = time_of_day;
+        append(f);
+        return;
+    }
+    const double previous = flight_.fixes.back().time_s;
+    f.time_s = time_after(previous, time_of_day);
+    if (f.time_s < previous - kBackwardsToleranceS)
+        throw IgcError(file_ + ':' + std::to_string(line_) + ": time " + time_of_day_text(f.time_s) +
+                       " runs back from " + time_of_day_text(previous) + " of line " +
+                       std::to_string(flight_.fixes.back().line));
+    if (f.time_s <= previous) {
+        warn("B record time " + time_of_day_text(f.time_s) + " does not follow " + time_of_day_text(previous) + "; skipped");
+        return;
+    }
+    if (f.time_s - previous > kLoneJumpS) {
+        pending_ = f;
+        return;
+    }
+    append(f);
+}
+
+// The time of day `time_of_day` placed after the fix at `previous`: on the
+// same day, or on the next when it falls back across midnight (more than
+// half a day back: 23:59:58 then 00:00:01).
+double IgcParser::time_after(double previous, double time_of_day)
+{
+    const double day_start = std::floor(previous / kDayS) * kDayS;
+    const double same_day = day_start + time_of_day;
+    return same_day < previous - kMidnightJumpS ? same_day + kDayS : same_day;
+}
+
+void IgcParser::drop_lone_jump(const char *why)
+{
+    const double previous = flight_.fixes.back().time_s;
+    warn_at(pending_->line, "B record time " + time_of_day_text(pending_->time_s) + " jumps " +
+                                std::to_string(static_cast<long>((pending_->time_s - previous) / 60)) + " min from " +
+                                time_of_day_text(previous) + ", " + why + "; skipped");
+    pending_.reset();
+}
+
+void IgcParser::append(const IgcFix &f)
+{
     if (flight_.fixes.size() >= kMaxFixes)
-        throw IgcError(file_ + ':' + std::to_string(line_) + ": more than " + std::to_string(kMaxFixes) +
+        throw IgcError(file_ + ':' + std::to_string(f.line) + ": more than " + std::to_string(kMaxFixes) +
                        " fixes; not a flight the panel can replay");
     flight_.fixes.push_back(f);
 }
 
 IgcFlight IgcParser::finish()
 {
+    if (pending_)
+        drop_lone_jump("the last fix of the log");
     if (warned_ > kMaxWarnings)
         warnings_ << file_ << ": " << (warned_ - kMaxWarnings) << " more malformed lines skipped\n";
     if (flight_.fixes.empty())
@@ -271,7 +343,7 @@ IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::os
     return parser.finish();
 }
 
-IgcFlight read_igc(const std::string &path, std::ostream &warnings)
+IgcFlight read_igc(const std::string &path, std::ostream &warnings, const std::function<bool()> &stop_requested)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -282,8 +354,15 @@ IgcFlight read_igc(const std::string &path, std::ostream &warnings)
     std::string line;
     bool overlong = false;
     char buffer[65536];
+    size_t total = 0;
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         const std::string_view piece(buffer, static_cast<size_t>(in.gcount()));
+        total += piece.size();
+        if (total > IgcParser::kMaxFileBytes)
+            throw IgcError(path + ": larger than " + std::to_string(IgcParser::kMaxFileBytes >> 20) +
+                           " MB; not a flight the panel can replay");
+        if (stop_requested && stop_requested())
+            throw IgcError(path + ": reading stopped");
         size_t start = 0;
         while (start <= piece.size()) {
             const size_t end = piece.find('\n', start);

@@ -5,13 +5,16 @@
 // DDMMmmmN, longitude DDDMMmmmE, validity A/V, pressure and GNSS altitude).
 //
 // A malformed line is skipped with "FILE:LINE: message" on the warnings
-// stream; a log with no usable fix, or whose times run backwards by more
+// stream (the log's control bytes escaped as \xNN), and so is a lone fix
+// whose time jumps more than an hour ahead when the next one does not
+// follow it; a log with no usable fix, or whose times run backwards by more
 // than kBackwardsToleranceS, is an IgcError. The parser takes bytes and
 // keeps bounded memory: lines are cut at kMaxLineBytes and a log holds at
 // most kMaxFixes fixes.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +56,8 @@ class IgcParser {
 public:
     static constexpr size_t kMaxLineBytes = 4096;
     static constexpr size_t kMaxFixes = 1000000;
+    // A million fixes of real lines fit many times over.
+    static constexpr size_t kMaxFileBytes = size_t{256} << 20;
     static constexpr double kBackwardsToleranceS = 5.0;
     // Malformed lines reported one by one; the rest are counted.
     static constexpr int kMaxWarnings = 20;
@@ -65,6 +70,10 @@ public:
 
 private:
     void warn(const std::string &message);
+    void warn_at(int line, const std::string &message);
+    static double time_after(double previous, double time_of_day);
+    void append(const IgcFix &f);
+    void drop_lone_jump(const char *why);
     void header(std::string_view text);
     void extensions(std::string_view text);
     void fix(std::string_view text);
@@ -80,12 +89,17 @@ private:
     std::optional<Extension> tas_, vat_;
     bool have_i_record_ = false;
     bool warned_undeclared_ = false;
-    double day_offset_s_ = 0;
+    // A fix far after the one before it, kept until the next fix shows
+    // whether the recorder paused or wrote one bad time.
+    std::optional<IgcFix> pending_;
 };
 
 // The whole log in `text`.
 IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::ostream &warnings);
-// The log at `path`, read in pieces; IgcError also when it cannot be read.
-IgcFlight read_igc(const std::string &path, std::ostream &warnings);
+// The log at `path` (a file or a pipe), read in pieces of at most
+// kMaxFileBytes in all; IgcError also when it cannot be read, and as soon as
+// `stop_requested` (asked between pieces) says so.
+IgcFlight read_igc(const std::string &path, std::ostream &warnings,
+                   const std::function<bool()> &stop_requested = {});
 
 } // namespace panelhost

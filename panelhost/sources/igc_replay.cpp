@@ -123,7 +123,8 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
     // At the ends the neighbour is the fix itself: its chord is one-sided.
     const Hermite east = axis(a.east, c.east, d.east), north = axis(a.north, c.north, d.north);
     const double cos_lat = std::cos(p1.latitude_deg * kPi / 180);
-    s.latitude_deg = p1.latitude_deg + north.value / kMetresPerDegree;
+    // The curve may overshoot a fix near a pole; no latitude lies past it.
+    s.latitude_deg = std::clamp(p1.latitude_deg + north.value / kMetresPerDegree, -90.0, 90.0);
     s.longitude_deg = wrap180(p1.longitude_deg + east.value / (kMetresPerDegree * cos_lat));
     s.ground_speed_ms = std::hypot(east.rate, north.rate);
     s.track_deg = std::fmod(std::atan2(east.rate, north.rate) * 180 / kPi + 360, 360);

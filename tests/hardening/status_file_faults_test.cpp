@@ -12,13 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "io_faults.h"
 #include "nav_solution.h"
 #include "navigator_state.h"
 #include "status_files.h"
+#include "temp_folder.h"
 #include "test_host.h"
 #include "text_field.h"
 #include "waypoint_table.h"
@@ -27,6 +30,7 @@ namespace {
 
 using iofaults::Fault;
 using test_host::read_file;
+using testsupport::TempFolder;
 
 namespace fs = std::filesystem;
 
@@ -223,6 +227,50 @@ TEST_F(StatusFileFaults, FilesThatAreNotRegularAreSkipped)
     reset();
     write_status_files();
     EXPECT_TRUE(read_file("ROUTICA.MAX").ends_with("stopwatch aan"));
+}
+
+TEST_F(StatusFileFaults, AReaderAlongsideSeesOnlyWholeRecords)
+{
+    // Records of two lengths in turn, the change that once let a reader see
+    // the old tail past a shorter record, or padding before a longer one.
+    write_good_records();
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int frame = 0; frame < 1000; ++frame) {
+            nav.track = frame % 2 == 0 ? 1e300 : 12.5;
+            write_status_files();
+        }
+        writing = false;
+    });
+    int reads = 0, torn = 0;
+    std::string example;
+    while (writing) {
+        const std::string max = read_file("ROUTICA.MAX");
+        ++reads;
+        if (!is_record(max) || max.find('\0') != std::string::npos) {
+            ++torn;
+            example = max;
+        }
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads, e.g. " << example;
+    EXPECT_GT(reads, 0);
+    expect_no_leftovers();
+}
+
+TEST_F(StatusFileFaults, LinksOutOfTheFolderAreNeverWrittenThrough)
+{
+    // A file outside the output folder, and links to it in the status
+    // files' places: the outside file keeps its bytes.
+    TempFolder outside;
+    const fs::path victim = outside.path() / "victim";
+    test_host::write_file(victim.string(), "precious\n");
+    for (const char *name : {"ROUTICA.MAX", "ROUTICA.TGT"})
+        fs::create_symlink(victim, name);
+    write_status_files();
+    EXPECT_EQ(read_file(victim.string()), "precious\n");
+    EXPECT_TRUE(fs::is_symlink("ROUTICA.MAX"));
+    EXPECT_TRUE(fs::is_symlink("ROUTICA.TGT"));
 }
 
 // "ROUTICA.dat" that is no regular file counts as missing, at once.

@@ -24,9 +24,16 @@ using livetest::LivePanel;
 using livetest::UdpSender;
 using Words = panelhost::ScriptRunner::Words;
 
+constexpr const char *kRecording = SHARED_DATA_DIR "/fgfs-c172p.txt";
+
+// Skips the calling test, naming the file, when the recording is not there.
+#define SKIP_WITHOUT_RECORDING()                                                    \
+    if (!std::filesystem::exists(kRecording))                                      \
+    GTEST_SKIP() << "recorded FlightGear flight not found: " << kRecording
+
 std::vector<std::string> recorded_packets()
 {
-    std::ifstream in(SHARED_DATA_DIR "/fgfs-c172p.txt");
+    std::ifstream in(kRecording);
     std::vector<std::string> packets;
     std::string line;
     while (std::getline(in, line))
@@ -102,6 +109,7 @@ constexpr const char *kShowPosition =
 
 TEST(FgfsFeed, RecordedFlightDrivesTheGauges)
 {
+    SKIP_WITHOUT_RECORDING();
     panelhost::LiveSettings settings;
     settings.stall_after_s = 0.8;
     LivePanel panel(settings);
@@ -198,6 +206,7 @@ TEST(FgfsFeed, RecordedFlightDrivesTheGauges)
 // as a picture, the counts at the end; a driver that says stop ends it.
 TEST(FgfsFeed, FlyLiveKeepsThePanelPicture)
 {
+    SKIP_WITHOUT_RECORDING();
     LivePanel panel;
     panel.run("panel " EXAMPLES_DIR "/glider.panel\nlisten fgfs 0\n");
     UdpSender sender(panel.links().bound_port(0));

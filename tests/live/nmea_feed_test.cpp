@@ -2,6 +2,12 @@
 // host connects to, a pseudo-terminal as the serial line - drives the
 // navigator's position and the vario in a real host; sentences with bad
 // checksums are counted and dropped.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "feed_reader.h"
 #include "live_commands.h"
 #include "live_panel.h"
 #include "nmea_text.h"
@@ -109,6 +116,44 @@ TEST(NmeaFeedErrors, SilentServerDoesNotHoldUpTheEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A server that accepts and hangs up at once: the reader connects again
+// every half second, not as fast as the server lets it.
+TEST(NmeaFeedErrors, ServerThatHangsUpAtOnceIsRetriedEveryHalfSecond)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 64), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &length), 0);
+    std::string error;
+    const auto address = panelhost::parse_nmea_address("tcp:127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), error);
+    ASSERT_TRUE(address.has_value()) << error;
+
+    int connections = 0;
+    {
+        panelhost::FeedReader reader(*address, [](std::string_view) {});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{listener, POLLIN, 0};
+            if (poll(&p, 1, 50) > 0) {
+                const int client = accept(listener, nullptr, nullptr);
+                if (client >= 0) {
+                    ++connections;
+                    close(client);
+                }
+            }
+        }
+    }
+    close(listener);
+    // Two seconds: the first attempt and one every half second after it.
+    EXPECT_GE(connections, 2);
+    EXPECT_LE(connections, 6);
 }
 
 TEST(NmeaFeedErrors, BadSpecsAreScriptErrors)

@@ -130,13 +130,12 @@ TEST_F(StatusFiles, TargetFiguresAreSolvedEveryFrame)
               "0\n0000.0\n0111.150\n0180.000\n0000.000\n0000.000");
 }
 
-TEST_F(StatusFiles, ShorterContentCutsTheOldTailAndKeepsTheSameFile)
+TEST_F(StatusFiles, ShorterContentReplacesTheWholeFile)
 {
     test_host::write_file("ROUTICA.MAX", std::string(4000, 'x'));
     test_host::write_file("ROUTICA.TGT", std::string(4000, 'y'));
-    struct stat before {};
-    ASSERT_EQ(stat("ROUTICA.MAX", &before), 0);
-    // A reader that keeps the file open sees the new content.
+    // A reader that keeps the old file open goes on reading it whole; one
+    // that opens the name again finds the new record alone.
     const int reader = open("ROUTICA.TGT", O_RDONLY);
     ASSERT_GE(reader, 0);
 
@@ -144,17 +143,45 @@ TEST_F(StatusFiles, ShorterContentCutsTheOldTailAndKeepsTheSameFile)
 
     struct stat after {};
     ASSERT_EQ(stat("ROUTICA.MAX", &after), 0);
-    EXPECT_EQ(before.st_ino, after.st_ino);
     const std::string max = read_file("ROUTICA.MAX");
     EXPECT_EQ(max.size(), static_cast<size_t>(after.st_size));
     EXPECT_EQ(max.find('x'), std::string::npos);
     EXPECT_EQ(max.substr(max.size() - 13), "stopwatch uit");
+    EXPECT_EQ(read_file("ROUTICA.TGT"), "0\n03125.20000000\n00307.10000000\nAachen      \n");
 
-    char seen[64] = {};
-    const ssize_t n = pread(reader, seen, sizeof seen - 1, 0);
+    std::string kept(5000, '\0');
+    const ssize_t n = pread(reader, kept.data(), kept.size(), 0);
     close(reader);
-    EXPECT_EQ(std::string(seen, n > 0 ? static_cast<size_t>(n) : 0),
-              "0\n03125.20000000\n00307.10000000\nAachen      \n");
+    EXPECT_EQ(kept.substr(0, n > 0 ? static_cast<size_t>(n) : 0), std::string(4000, 'y'));
+}
+
+TEST_F(StatusFiles, ARecordTheFileStillHoldsIsNotWrittenAgain)
+{
+    const auto inode = [](const char *name) {
+        struct stat st {};
+        EXPECT_EQ(stat(name, &st), 0);
+        return st.st_ino;
+    };
+    write_status_files();
+    const std::string first = read_file("ROUTICA.MAX");
+    const ino_t written = inode("ROUTICA.MAX");
+    write_status_files();
+    EXPECT_EQ(inode("ROUTICA.MAX"), written) << "the same record, left in place";
+
+    // Changed by someone else (same length, in place): written again.
+    test_host::write_file("ROUTICA.MAX", std::string(first.size(), 'z'));
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), first);
+    // Removed: written again.
+    std::filesystem::remove("ROUTICA.MAX");
+    write_status_files();
+    EXPECT_EQ(read_file("ROUTICA.MAX"), first);
+    // A new record: a new file.
+    const ino_t before = inode("ROUTICA.MAX");
+    navigator.stopwatch_running = 1;
+    write_status_files();
+    EXPECT_NE(inode("ROUTICA.MAX"), before);
+    EXPECT_TRUE(read_file("ROUTICA.MAX").ends_with("stopwatch aan"));
 }
 
 TEST_F(StatusFiles, FileThatCannotBeOpenedIsSkippedThisFrameOnly)

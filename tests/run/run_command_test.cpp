@@ -1,6 +1,8 @@
 // `panelhost run` as a user runs it: the real binary, headless, on the
 // bundled demo and on a real flight with its own waypoint file, and with bad
 // options and files.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run_panelhost.h"
@@ -187,6 +190,9 @@ TEST_F(DemoRunTest, PicturesOfTheWholePanelAndAContactSheet)
 
 TEST(RunCommandTest, AUsersFlightWithItsOwnWaypointFile)
 {
+    for (const char *name : {"/apf-bug554.igc", "/euregio9.dat"})
+        if (!fs::exists(kSharedData + name))
+            GTEST_SKIP() << "real flight data not found: " << kSharedData + name;
     TempFolder folder;
     const std::string flight = flight_cut(kSharedData + "/apf-bug554.igc", 600);
     folder.write("short.igc", flight);
@@ -205,12 +211,128 @@ TEST(RunCommandTest, AUsersFlightWithItsOwnWaypointFile)
     EXPECT_TRUE(fs::exists(folder.path() / "mine" / "contact-sheet.png"));
 }
 
+// A script's clock set far from the flight: before its first fix the run
+// records nothing; too far to count frames it is refused.
+TEST(RunCommandTest, ClockFarFromTheFlight)
+{
+    TempFolder folder;
+    folder.write("short.igc", flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20));
+    folder.write("early.script", "press routica_nav ON\nclock 0\nfly 5\n");
+    folder.write("far.script", "clock 9000000000000000000\nfly 100\n");
+    const HostRun early = testsupport::run_panelhost(
+        {"run", "short.igc", "--script", "early.script", "--out", "early"}, folder.path());
+    ASSERT_EQ(early.exit_code, 0) << early.err;
+    // The header alone: five seconds flown, all of them before the first fix.
+    EXPECT_EQ(lines_of(read_file(folder.path() / "early" / "flight.csv")).size(), 1u);
+
+    const HostRun far = testsupport::run_panelhost(
+        {"run", "short.igc", "--script", "far.script", "--out", "far"}, folder.path());
+    EXPECT_EQ(far.exit_code, 2);
+    EXPECT_NE(far.err.find("far.script:2: the clock stands"), std::string::npos) << far.err;
+}
+
+// The output folder belongs to one run: a second run into it is refused
+// unless it replaces the first, links planted in it are never written
+// through, the waypoint file may be its own copy, and two runs started
+// together take two folders.
+TEST(RunCommandTest, OneRunOneOutputFolder)
+{
+    TempFolder folder;
+    folder.write("short.igc", flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20));
+    const auto pictures = [&](const char *out) {
+        size_t n = 0;
+        for ([[maybe_unused]] const auto &p : fs::directory_iterator(folder.path() / out / "pictures"))
+            ++n;
+        return n;
+    };
+    const HostRun first = testsupport::run_panelhost({"run", "short.igc", "--out", "o"}, folder.path());
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const size_t taken = pictures("o");
+    fs::create_directories(folder.path() / "o" / "pictures");
+    folder.write("o/pictures/999-stale.png", "not from this run");
+
+    const HostRun again = testsupport::run_panelhost({"run", "short.igc", "--out", "o"}, folder.path());
+    EXPECT_EQ(again.exit_code, 2);
+    EXPECT_NE(again.err.find("o: already holds a run"), std::string::npos) << again.err;
+    EXPECT_TRUE(fs::exists(folder.path() / "o" / "pictures" / "999-stale.png"));
+
+    const HostRun forced = testsupport::run_panelhost({"run", "short.igc", "--out", "o", "--force"}, folder.path());
+    ASSERT_EQ(forced.exit_code, 0) << forced.err;
+    EXPECT_EQ(pictures("o"), taken);
+
+    // Its own copy of the waypoint file, named as the waypoint file.
+    const HostRun own = testsupport::run_panelhost(
+        {"run", "short.igc", "--out", "o", "--force", "--waypoints", "o/ROUTICA.dat"}, folder.path());
+    EXPECT_EQ(own.exit_code, 0) << own.err;
+
+    // Links to files outside, where the run writes.
+    TempFolder outside;
+    fs::create_directory(folder.path() / "linked");
+    for (const char *name : {"ROUTICA.MAX", "ROUTICA.TGT", "ROUTICA.dat", "contact-sheet.png"}) {
+        outside.write(name, "outside\n");
+        fs::create_symlink(outside.path() / name, folder.path() / "linked" / name);
+    }
+    const HostRun linked = testsupport::run_panelhost({"run", "short.igc", "--out", "linked"}, folder.path());
+    EXPECT_EQ(linked.exit_code, 0) << linked.err;
+    for (const char *name : {"ROUTICA.MAX", "ROUTICA.TGT", "ROUTICA.dat", "contact-sheet.png"})
+        EXPECT_EQ(outside.read(name), "outside\n") << name;
+
+    // Two runs at once, each with the default name.
+    TempFolder together;
+    together.write("short.igc", read_file(folder.path() / "short.igc"));
+    const pid_t a = testsupport::start_panelhost({"run", "short.igc"}, together);
+    const HostRun b = testsupport::run_panelhost({"run", "short.igc"}, together.path());
+    const HostRun a_run = testsupport::finish_panelhost(a, together);
+    EXPECT_EQ(a_run.exit_code, 0) << a_run.err;
+    EXPECT_EQ(b.exit_code, 0) << b.err;
+    std::set<std::string> csvs;
+    for (const auto &entry : fs::directory_iterator(together.path()))
+        if (entry.path().filename().string().starts_with("panel-run-"))
+            csvs.insert(read_file(entry.path() / "flight.csv"));
+    EXPECT_EQ(csvs.size(), 1u) << "two folders with the same rows";
+    size_t folders = 0;
+    for (const auto &entry : fs::directory_iterator(together.path()))
+        folders += entry.path().filename().string().starts_with("panel-run-");
+    EXPECT_EQ(folders, 2u);
+}
+
+// A flight log from a pipe, read once.
+TEST(RunCommandTest, FlightLogFromAPipe)
+{
+    TempFolder folder;
+    const std::string flight = flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20);
+    ASSERT_EQ(mkfifo((folder.path() / "piped.igc").c_str(), 0600), 0);
+    std::thread writer([&] {
+        std::ofstream out(folder.path() / "piped.igc", std::ios::binary);
+        out << flight;
+    });
+    const HostRun run = testsupport::run_panelhost({"run", "piped.igc", "--out", "p"}, folder.path());
+    writer.join();
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(lines_of(read_file(folder.path() / "p" / "flight.csv")).size(), 1u + igc_length_s(flight) + 1u);
+}
+
+// The host's options after the subcommand, and a script that names its
+// files where the user started the run, not in the output folder.
+TEST(RunCommandTest, OptionsAfterTheSubcommandAndTheScriptsFilesWhereItStarted)
+{
+    TempFolder folder;
+    folder.write("short.igc", flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20));
+    folder.write("mine.script", "press routica_nav ON\nfly 2\npicture here.png\nfly 5\n");
+    const HostRun run = testsupport::run_panelhost(
+        {"run", "short.igc", "--script", "mine.script", "--out", "o", "--units", "nautical", "--fps", "3"},
+        folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(png_size(folder.path() / "here.png").width, kPanelWidth);
+    EXPECT_FALSE(fs::exists(folder.path() / "o" / "here.png"));
+}
+
 TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
 {
     TempFolder folder;
     folder.write("empty.igc", "AXXX\nHFDTE010120\n");
     folder.write("bad.script", "press routica_nav ON\nfly 1\nwibble\n");
-    folder.write("short.igc", flight_cut(kSharedData + "/apf-bug554.igc", 20));
+    folder.write("short.igc", flight_cut(std::string(PANEL_DEMO_DIR) + "/demo.igc", 20));
     folder.write("blocker", "a file where the output folder should go");
     struct Case {
         std::vector<std::string> args;
@@ -225,6 +347,9 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "--speed", "0"}, "--speed"},
         {{"run", "--speed", "fast"}, "--speed"},
         {{"run", "a.igc", "b.igc"}, "b.igc"},
+        {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window; give --window with it"},
+        {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with them"},
+        {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with them"},
     };
     for (const Case &c : cases) {
         const HostRun run = testsupport::run_panelhost(c.args, folder.path());

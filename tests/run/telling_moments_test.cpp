@@ -2,7 +2,11 @@
 // lines frame by frame.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "progress_line.h"
@@ -67,8 +71,20 @@ INSTANTIATE_TEST_SUITE_P(
               {2, "Arrival!", "Fulda"},
               {4, "Close To", "Fulda"},
               {6, "Arrival!", "Fulda"},
-              {40, "Close To", "Fulda"}},
-             {"0 start", "2 Arrival! Fulda", "40 Close To Fulda"}},
+              {40, "Close To", "Fulda"},
+              {80, "Navigate to", "Fulda"},
+              {120, "Arrival!", "Fulda"}},
+             {"0 start", "2 Arrival! Fulda", "80 Navigate to"}},
+        Case{"ANewPointIsANewApproach",
+             {{0, "Navigate to", "Fulda"},
+              {10, "Close To", "Fulda"},
+              {20, "Arrival!", "Fulda"},
+              {30, "Navigate to", "Huenfeld"},
+              {40, "Close To", "Huenfeld"},
+              {50, "Navigate to", "Fulda"},
+              {60, "Close To", "Fulda"}},
+             {"0 start", "10 Close To Fulda", "20 Arrival! Fulda", "30 Navigate to", "40 Close To Huenfeld",
+              "50 Navigate to", "60 Close To Fulda"}},
         Case{"EveryFiveMinutesWhenNothingElseHappens",
              {{0, "Navigate to", "Fulda"}, {299, "Navigate to", "Fulda"}, {300, "Navigate to", "Fulda"},
               {450, "Close To", "Fulda"}, {700, "Close To", "Fulda"}, {750, "Close To", "Fulda"}},
@@ -77,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
              {{0, "Navigate to", "Fulda"}, {10, "", ""}},
              {"0 start", "10 navigator off"}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// An hour's climb circling at the home field's arrival ring: the titles
+// flip every few seconds, yet each is pictured once; the periodic pictures
+// go on.
+TEST(TellingMomentsTest, AnHourAtTheArrivalRingIsPicturedOnce)
+{
+    const char *titles[] = {"Navigate to", "Close To", "Arrival!", "Close To"};
+    std::vector<Screen> frames;
+    for (int t = 0; t <= 3600; t += 7)
+        frames.push_back({static_cast<double>(t), titles[(t / 7) % 4], "Wasserkuppe"});
+    int ring = 0, periodic = 0;
+    for (const std::string &picture : observe_all(frames)) {
+        ring += picture.find("Close To") != std::string::npos || picture.find("Arrival!") != std::string::npos;
+        periodic += picture.ends_with("flight time");
+    }
+    EXPECT_EQ(ring, 2);
+    EXPECT_GE(periodic, 10);
+}
 
 TEST(ProgressLineTest, ShowsDoneRateAndTimeLeftWithinItsWidth)
 {
@@ -117,6 +151,43 @@ TEST(ProgressLineTest, RedrawsInPlaceOnATerminal)
     EXPECT_EQ(written.front(), '\r');
     EXPECT_EQ(written.find('\n'), std::string::npos) << "one line, never a new one";
     EXPECT_NE(written.find("0:10/1:40"), std::string::npos) << written;
+}
+
+// Another line printed while the progress line shows: the progress line is
+// cleared first, the line starts at the terminal's left edge, and the next
+// update draws the progress line again below it.
+TEST(ProgressLineTest, AnotherLineClearsTheProgressLineFirst)
+{
+    // Both on one file, as stdout and stderr share one terminal.
+    struct FileBuffer : std::streambuf {
+        std::FILE *file;
+        explicit FileBuffer(std::FILE *f) : file(f) {}
+        int overflow(int c) override { return std::fputc(c, file); }
+        std::streamsize xsputn(const char *s, std::streamsize n) override
+        {
+            return static_cast<std::streamsize>(std::fwrite(s, 1, static_cast<size_t>(n), file));
+        }
+    };
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    {
+        FileBuffer terminal(file);
+        std::ostream out(&terminal);
+        panelhost::ProgressLine progress(file, true, 100);
+        panelhost::ProgressClearingStream shown(out, progress);
+        progress.update(10);
+        shown << "flight: last fix at 12:00:00 UTC\n";
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        progress.update(20);
+    }
+    std::rewind(file);
+    char text[1024] = {};
+    const std::string written(text, std::fread(text, 1, sizeof text - 1, file));
+    std::fclose(file);
+    const size_t line = written.find("flight: last fix");
+    ASSERT_NE(line, std::string::npos) << written;
+    EXPECT_EQ(written.substr(line - 4, 4), "\r\033[K") << "cleared just before the line";
+    EXPECT_NE(written.find("0:20/1:40", line), std::string::npos) << "drawn again after it";
 }
 
 } // namespace

@@ -130,14 +130,82 @@ TEST(IgcReader, ExtensionColumnsWithoutAnIRecordAreIgnoredWithAWarning)
     EXPECT_EQ(warnings.find("no I record", warnings.find("no I record") + 1), std::string::npos) << warnings;
 }
 
-TEST(IgcReader, ExtensionTooWideForANumberIsSkipped)
+TEST(IgcReader, ExtensionTooWideForANumberIsDroppedAndTheFixesKept)
 {
-    // Twenty digits of TAS: no number the panel could use (nor overflow).
+    // Twenty columns of TAS, or ten of VAT: no number the panel could use
+    // (nor overflow); the extension is ignored, every fix stays.
+    for (const char *record : {"I013655TAS", "I013645VAT"}) {
+        SCOPED_TRACE(record);
+        std::string warnings;
+        const IgcFlight f =
+            parse(std::string(record) + "\n" + fix("120000", "99999999999999999999") + fix("120001", "99999999999999999999"), &warnings);
+        ASSERT_EQ(f.fixes.size(), 2u) << warnings;
+        EXPECT_TRUE(std::isnan(f.fixes[0].tas_kmh));
+        EXPECT_TRUE(std::isnan(f.fixes[0].vat_ms));
+        EXPECT_NE(warnings.find("log.igc:1: I record gives"), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find("more than any value needs"), std::string::npos) << warnings;
+    }
+}
+
+// A fix far ahead of the one before it: kept when the log goes on from it
+// (a recorder that paused), skipped with FILE:LINE when it stands alone.
+TEST(IgcReader, ALoneTimeJumpIsABadFixAndAPauseIsKept)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        size_t fixes;
+        double length_s;
+        const char *warning; // "" when none
+    };
+    const Case cases[] = {
+        {"one fix 13 h off", fix("100000") + fix("100001") + fix("230001") + fix("100002") + fix("100003"), 4, 3,
+         "log.igc:3: B record time 23:00:01 jumps 780 min from 10:00:01, the next fix does not follow it; skipped"},
+        {"13 h off at the end", fix("100000") + fix("100001") + fix("230001"), 2, 1,
+         "log.igc:3: B record time 23:00:01 jumps 780 min from 10:00:01, the last fix of the log; skipped"},
+        {"two hours' pause", fix("100000") + fix("100001") + fix("120001") + fix("120002"), 4, 7202, ""},
+        {"a pause across midnight", fix("230000") + fix("013000") + fix("013001"), 3, 9001, ""},
+        {"midnight", fix("235958") + fix("000001") + fix("000003"), 3, 5, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string warnings;
+        const IgcFlight f = parse(c.text, &warnings);
+        ASSERT_EQ(f.fixes.size(), c.fixes) << warnings;
+        EXPECT_DOUBLE_EQ(f.fixes.back().time_s - f.fixes.front().time_s, c.length_s);
+        if (c.warning[0] == '\0')
+            EXPECT_EQ(warnings, "");
+        else
+            EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+    }
+}
+
+TEST(IgcReader, ControlBytesOfTheLogAreEscapedInWarnings)
+{
     std::string warnings;
-    const IgcFlight f =
-        parse("I013655TAS\n" + fix("120000", "99999999999999999999") + "I00\n" + fix("120001"), &warnings);
-    EXPECT_EQ(f.fixes.size(), 1u);
-    EXPECT_NE(warnings.find("log.igc:2: B record TAS extension is not a number"), std::string::npos) << warnings;
+    parse(fix("120000") + "B1200015106070N0062\x1b[2J\x07" "988EA0076000760\n" + fix("120002"), &warnings);
+    EXPECT_NE(warnings.find("log.igc:2: B record longitude '0062\\x1B[2J\\x07"), std::string::npos) << warnings;
+    for (const char c : warnings)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)) << static_cast<int>(c);
+}
+
+TEST(IgcReader, EndlessFileStopsAtTheSizeLimitOrWhenAskedTo)
+{
+    std::ostringstream warnings;
+    try {
+        panelhost::read_igc("/dev/zero", warnings);
+        ADD_FAILURE() << "no error";
+    } catch (const IgcError &e) {
+        EXPECT_EQ(std::string(e.what()), "/dev/zero: larger than 256 MB; not a flight the panel can replay");
+    }
+    int pieces = 0;
+    try {
+        panelhost::read_igc("/dev/zero", warnings, [&] { return ++pieces == 3; });
+        ADD_FAILURE() << "no error";
+    } catch (const IgcError &e) {
+        EXPECT_EQ(std::string(e.what()), "/dev/zero: reading stopped");
+    }
+    EXPECT_EQ(pieces, 3);
 }
 
 TEST(IgcReader, FixCutBeforeItsDeclaredExtensionIsSkipped)

@@ -51,6 +51,22 @@ TEST(IgcReplay, PassesThroughEachFixAndHoldsTheLast)
     EXPECT_NEAR(after->track_deg, 90, 1);
 }
 
+TEST(IgcReplay, NoLatitudeBeyondThePole)
+{
+    // Flying up to the North Pole and stopping there: the curve through the
+    // fixes would overshoot 90 degrees between the last two.
+    IgcReplay r = replay_of("B1000008958000N00600000EA0100001000\n"
+                            "B1000048959000N00600000EA0100001000\n"
+                            "B1000089000000N00600000EA0100001000\n"
+                            "B1000129000000N00600000EA0100001000\n");
+    for (double t = 0; t <= 12; t += 0.25) {
+        const auto s = r.state_at(t);
+        ASSERT_TRUE(s.has_value());
+        EXPECT_LE(s->latitude_deg, 90.0) << "t " << t;
+        EXPECT_TRUE(std::isfinite(s->longitude_deg)) << "t " << t;
+    }
+}
+
 TEST(IgcReplay, RealFlightMovesSmoothly)
 {
     if (!std::filesystem::exists(kData + "/apf-bug554.igc"))
