@@ -347,7 +347,7 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "--speed", "0"}, "--speed"},
         {{"run", "--speed", "fast"}, "--speed"},
         {{"run", "a.igc", "b.igc"}, "b.igc"},
-        {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window; give --window with it"},
+        {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window or the served panel; give --window or --serve with it"},
         {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with them"},
         {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with them"},
     };
