@@ -191,6 +191,7 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         const auto id = parse_integer(w[0], "variable id", std::numeric_limits<int32_t>::min(),
                                       std::numeric_limits<int32_t>::max());
         host_.variables().set(static_cast<int32_t>(id), parse_value(w[1]));
+        host_.note_pilot_action();
     });
     add_command("clock", [this](const Words &w) {
         expect_count(w, 1, 1, "clock MS");
@@ -293,6 +294,13 @@ void ScriptRunner::frame(bool draw)
     host_.frame(draw || presenter_shows_frames_);
     if (present_)
         present_();
+    for (const FrameInput &observe : frame_observers_)
+        observe(clock_ms_);
+}
+
+void ScriptRunner::add_frame_observer(FrameInput observe)
+{
+    frame_observers_.push_back(std::move(observe));
 }
 
 void ScriptRunner::add_frame_input(FrameInput input)

@@ -63,6 +63,9 @@ public:
     void frame(bool draw = true);
     using FrameInput = std::function<void(uint64_t clock_ms)>;
     void add_frame_input(FrameInput input);
+    // Called after each frame (after the presenter) with the frame's clock:
+    // the replay's checkpoints.
+    void add_frame_observer(FrameInput observe);
     // `shows_frames` false: a presenter that only watches (a headless
     // recorder) and has the host draw when it takes a picture.
     void set_presenter(std::function<void()> present, bool shows_frames = true);
@@ -84,6 +87,7 @@ private:
     std::ostream &out_;
     std::map<std::string, Command> commands_;
     std::vector<FrameInput> frame_inputs_;
+    std::vector<FrameInput> frame_observers_;
     std::function<void()> present_;
     bool presenter_shows_frames_ = false;
     uint64_t clock_ms_ = 0;

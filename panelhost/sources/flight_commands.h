@@ -1,6 +1,8 @@
 // flight_commands.h - the script commands that fly a recorded flight:
 //   flight FILE      loads an IGC log and sets the panel clock to its first fix
 //   fly SECONDS      flies on by SECONDS of flight time, at the panel's frame rate
+//   seek TIME        takes the flight to TIME (flight seconds or H:MM:SS),
+//                    forward or back, exactly as flown (replay/time_machine.h)
 //   press NAME BUTTON  clicks a named button of a gauge (ON, GO, LEFT, UP,
 //                    DOWN, RIGHT on routica_nav; LAMP on tavo6)
 // and the command-line settings they take (--fps, --wind, --units).
