@@ -27,6 +27,7 @@ struct TimeMachine::Checkpoint {
     // running at least that frame, which rewrites what the modules write
     // to files every frame (the navigator's status files).
     std::optional<uint64_t> next_frame_ms;
+    bool pilot_action = false; // taken as a pilot action left the panel
     // Every module's writable memory, range by range, page by page; a page
     // equal to the checkpoint before's is shared with it.
     std::vector<std::shared_ptr<const Page>> pages;
@@ -65,7 +66,7 @@ void TimeMachine::save(uint64_t clock_ms)
 {
     const auto after = checkpoints_.lower_bound(clock_ms);
     const Checkpoint *before = after == checkpoints_.begin() ? nullptr : std::prev(after)->second.get();
-    auto checkpoint = std::unique_ptr<Checkpoint>(new Checkpoint{clock_ms, {}, {}, HostSnapshot(host_), {}});
+    auto checkpoint = std::unique_ptr<Checkpoint>(new Checkpoint{clock_ms, {}, false, {}, HostSnapshot(host_), {}});
     size_t index = 0;
     for (const MemoryRange &range : ranges_) {
         for (size_t offset = 0; offset < range.bytes; offset += kPageBytes, ++index) {
@@ -130,6 +131,7 @@ void TimeMachine::pilot_acted()
     check_gauges();
     drop_from(last_frame_ms_);
     save(last_frame_ms_);
+    checkpoints_.at(last_frame_ms_)->pilot_action = true;
 }
 
 void TimeMachine::note_frame(uint64_t clock_ms)
@@ -180,6 +182,14 @@ uint64_t TimeMachine::restore(uint64_t clock_ms)
     set_clock_(c.clock_ms);
     last_frame_ms_ = c.clock_ms;
     awaiting_next_frame_.reset();
+    // Flying on from here does not make the pilot's later actions again:
+    // what was saved from the first of them on is another course.
+    for (auto it = checkpoints_.upper_bound(c.clock_ms); it != checkpoints_.end(); ++it) {
+        if (it->second->pilot_action) {
+            drop_from(it->first);
+            break;
+        }
+    }
     return c.clock_ms;
 }
 

@@ -15,8 +15,9 @@
 // The flight's course is what the checkpoints record: a pilot action (a
 // click, a held button's repeat, a variable set by hand) changes it from
 // then on, so it drops every checkpoint from the last frame on and saves the
-// panel as the action left it. A seek back to before the action lands on
-// the flight without it. Loading, installing or killing a gauge drops every
+// panel as the action left it. A seek back to before the action takes it
+// back: the flight flies on without it, and the checkpoints from it on are
+// dropped. Loading, installing or killing a gauge drops every
 // checkpoint: the host and the modules point at new things.
 #pragma once
 
