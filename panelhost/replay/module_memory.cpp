@@ -68,4 +68,36 @@ std::vector<MemoryRange> writable_ranges(void *library)
     return search.ranges;
 }
 
+// Volatile accesses keep the compiler from turning the loops into memcpy
+// and memcmp calls, which the sanitizer checks whatever the caller.
+__attribute__((no_sanitize("address"))) void copy_module_memory(std::byte *to, const std::byte *from, size_t bytes)
+{
+    size_t i = 0;
+    if (reinterpret_cast<uintptr_t>(to) % 8 == reinterpret_cast<uintptr_t>(from) % 8) {
+        for (; i < bytes && reinterpret_cast<uintptr_t>(to + i) % 8 != 0; ++i)
+            *static_cast<volatile std::byte *>(to + i) = *static_cast<const volatile std::byte *>(from + i);
+        for (; i + 8 <= bytes; i += 8)
+            *reinterpret_cast<volatile uint64_t *>(to + i) = *reinterpret_cast<const volatile uint64_t *>(from + i);
+    }
+    for (; i < bytes; ++i)
+        *static_cast<volatile std::byte *>(to + i) = *static_cast<const volatile std::byte *>(from + i);
+}
+
+__attribute__((no_sanitize("address"))) bool equal_module_memory(const std::byte *a, const std::byte *b, size_t bytes)
+{
+    size_t i = 0;
+    if (reinterpret_cast<uintptr_t>(a) % 8 == reinterpret_cast<uintptr_t>(b) % 8) {
+        for (; i < bytes && reinterpret_cast<uintptr_t>(a + i) % 8 != 0; ++i)
+            if (*static_cast<const volatile std::byte *>(a + i) != *static_cast<const volatile std::byte *>(b + i))
+                return false;
+        for (; i + 8 <= bytes; i += 8)
+            if (*reinterpret_cast<const volatile uint64_t *>(a + i) != *reinterpret_cast<const volatile uint64_t *>(b + i))
+                return false;
+    }
+    for (; i < bytes; ++i)
+        if (*static_cast<const volatile std::byte *>(a + i) != *static_cast<const volatile std::byte *>(b + i))
+            return false;
+    return true;
+}
+
 } // namespace panelhost

@@ -18,4 +18,10 @@ struct MemoryRange {
 // order. Throws std::runtime_error when the loader does not know it.
 std::vector<MemoryRange> writable_ranges(void *library);
 
+// Copying and comparing module memory word by word, unseen by the address
+// sanitizer: in a sanitized build the gaps between a module's variables are
+// poisoned, and a checkpoint takes the segment whole. `bytes` is any length.
+void copy_module_memory(std::byte *to, const std::byte *from, size_t bytes);
+bool equal_module_memory(const std::byte *a, const std::byte *b, size_t bytes);
+
 } // namespace panelhost

@@ -17,7 +17,7 @@ constexpr size_t kPageBytes = 4096;
 } // namespace
 
 struct TimeMachine::Page {
-    explicit Page(const std::byte *from, size_t n) : bytes(from, from + n) {}
+    explicit Page(const std::byte *from, size_t n) : bytes(n) { copy_module_memory(bytes.data(), from, n); }
     std::vector<std::byte> bytes;
 };
 
@@ -74,7 +74,7 @@ void TimeMachine::save(uint64_t clock_ms)
             const std::byte *from = range.start + offset;
             if (before != nullptr && index < before->pages.size()) {
                 const auto &shared = before->pages[index];
-                if (shared->bytes.size() == n && std::memcmp(shared->bytes.data(), from, n) == 0) {
+                if (shared->bytes.size() == n && equal_module_memory(shared->bytes.data(), from, n)) {
                     checkpoint->pages.push_back(shared);
                     continue;
                 }
@@ -176,7 +176,7 @@ uint64_t TimeMachine::restore(uint64_t clock_ms)
     size_t index = 0;
     for (const MemoryRange &range : ranges_)
         for (size_t offset = 0; offset < range.bytes; offset += kPageBytes, ++index)
-            std::memcpy(range.start + offset, c.pages[index]->bytes.data(), c.pages[index]->bytes.size());
+            copy_module_memory(range.start + offset, c.pages[index]->bytes.data(), c.pages[index]->bytes.size());
     for (const SavedPart &part : c.parts)
         part.put_back();
     set_clock_(c.clock_ms);

@@ -59,7 +59,7 @@ public:
     };
     using SavePart = std::function<SavedPart()>;
 
-    static constexpr uint64_t kDefaultIntervalMs = 10000;
+    static constexpr uint64_t kDefaultIntervalMs = 5000;
 
     // `start_ms`: the clock where the flight starts (before its first
     // frame); the panel as it stands is the first checkpoint, taken at the

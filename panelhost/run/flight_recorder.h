@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contact_sheet.h"
 #include "panel_host.h"
 #include "telling_moments.h"
+#include "time_machine.h"
 
 namespace panelhost {
 
@@ -25,6 +27,12 @@ public:
     // The last picture ("end"), then the contact sheet. Returns false with
     // `error` set when a file cannot be written.
     bool finish(double flight_time_s, std::string &error);
+
+    // Its state for the replay's checkpoints: put back, the CSV is cut back
+    // to the rows it then had and the pictures taken since leave the list
+    // (their files go at finish unless taken again), so that after a seek
+    // it goes on as a straight replay would.
+    TimeMachine::SavedPart save_state();
 
     const std::vector<SheetEntry> &pictures() const { return pictures_; }
     std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
@@ -42,7 +50,10 @@ private:
     std::ofstream csv_;
     TellingMoments moments_;
     std::vector<SheetEntry> pictures_;
+    std::set<std::string> written_; // every picture file written
     long next_second_ = 0;
+    std::streamoff header_bytes_ = 0;
+    std::vector<std::string> row_texts_; // each flight second's row as last written
     long rows_ = 0;
     std::string error_;
 };

@@ -137,7 +137,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
     ScriptRunner runner(host, out);
-    add_flight_commands(runner, flight_options, err);
+    const AddReplayPart add_replay_part = add_flight_commands(runner, flight_options, err);
     LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
     std::istringstream prelude_lines(prelude(plan));
     if (runner.run(prelude_lines, "<panel and flight>", err) != 0)
@@ -150,6 +150,8 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
+    // A seek in the script takes the CSV and the pictures with it.
+    add_replay_part([&recorder] { return recorder->save_state(); });
     std::optional<PanelWindow> window;
     if (options.window) {
         try {

@@ -84,6 +84,13 @@ public:
         note_end(seconds);
     }
 
+    void add_replay_part(TimeMachine::SavePart part)
+    {
+        extra_parts_.push_back(part);
+        if (machine_)
+            machine_->add_part(std::move(part));
+    }
+
     void frame_done(uint64_t clock_ms)
     {
         if (machine_)
@@ -164,6 +171,8 @@ private:
                                           },
                                           mapper_.memory_bytes()};
         });
+        for (const TimeMachine::SavePart &part : extra_parts_)
+            machine_->add_part(part);
     }
 
     void note_end(double target)
@@ -191,6 +200,7 @@ private:
     bool ended_ = false;
     long last_frame_ = 0; // the grid index of the last frame flown
     std::optional<double> seek_target_s_;
+    std::vector<TimeMachine::SavePart> extra_parts_;
     std::unique_ptr<TimeMachine> machine_;
 };
 
@@ -292,7 +302,7 @@ int parse_units(const std::string &text)
     throw std::invalid_argument("units '" + text + "' are not metric, nautical or imperial");
 }
 
-void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std::ostream &err)
+AddReplayPart add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std::ostream &err)
 {
     auto driver = std::make_shared<FlightDriver>(runner, options, err);
     runner.add_frame_input([driver](uint64_t clock_ms) { driver->input(clock_ms); });
@@ -317,6 +327,7 @@ void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std
         expect_count(w, 2, 2, "press NAME BUTTON");
         press(runner, w[0], w[1]);
     });
+    return [driver](TimeMachine::SavePart part) { driver->add_replay_part(std::move(part)); };
 }
 
 } // namespace panelhost

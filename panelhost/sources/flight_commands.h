@@ -8,11 +8,13 @@
 // and the command-line settings they take (--fps, --wind, --units).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 #include "script_runner.h"
 #include "state_mapper.h"
+#include "time_machine.h"
 
 namespace panelhost {
 
@@ -27,8 +29,13 @@ FixedWind parse_wind(const std::string &text);
 // "metric", "nautical" or "imperial" as a UnitSystem; throws std::invalid_argument.
 int parse_units(const std::string &text);
 
-// Adds `flight`, `fly` and `press` to the runner; the flight feeds the
-// variables through a frame input. Malformed log lines are reported on `err`.
-void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std::ostream &err);
+// Adds a part's state to every flight's checkpoints (a recorder whose
+// output must follow a seek); add it before the flight's first frame.
+using AddReplayPart = std::function<void(TimeMachine::SavePart)>;
+
+// Adds `flight`, `fly`, `seek` and `press` to the runner; the flight feeds
+// the variables through a frame input. Malformed log lines are reported on
+// `err`.
+AddReplayPart add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std::ostream &err);
 
 } // namespace panelhost
