@@ -90,13 +90,13 @@ uint32_t MouseRouter::press(GAUGEHDR *gauge, int x, int y)
     return send(gauge, x, y, MOUSE_LEFT_SINGLE);
 }
 
-void MouseRouter::repeat_held()
+bool MouseRouter::repeat_held()
 {
     // The rectangle pressed, if it is still the one there (its list may
     // have been withdrawn or replaced since).
     if (held_.rect == nullptr || hit(held_.gauge, held_.x, held_.y) != held_.rect)
-        return;
-    send(held_.gauge, held_.x, held_.y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT);
+        return false;
+    return send(held_.gauge, held_.x, held_.y, MOUSE_LEFT_SINGLE | MOUSE_REPEAT) != 0;
 }
 
 void MouseRouter::release()

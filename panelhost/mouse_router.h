@@ -31,7 +31,8 @@ public:
     // repeats and is still there; release forgets it. press returns the
     // rectangle's mouse flags (0 when no callback ran).
     uint32_t press(GAUGEHDR *gauge, int x, int y);
-    void repeat_held();
+    // Returns whether a callback ran.
+    bool repeat_held();
     void release();
 
     // Calls the rectangle at the point with `flags`; with MOUSE_REPEAT in

@@ -48,6 +48,7 @@ Gauge &Host::load(const std::string &name_or_path)
     }
     auto gauge = std::make_unique<Gauge>();
     gauge->module = std::make_unique<LoadedModule>(path, module_display_name(name_or_path), &table_);
+    ++gauge_changes_;
     Gauge &g = *gauges_.emplace_back(std::move(gauge));
     install(g);
     generate(g);
@@ -86,6 +87,7 @@ Gauge *Host::find(const std::string &name)
 
 void Host::install(Gauge &g)
 {
+    ++gauge_changes_;
     GAUGEHDR &h = g.header();
     h.install(g.module->resources());
     h.initialize();
@@ -102,6 +104,7 @@ void Host::install(Gauge &g)
 
 void Host::kill(Gauge &g)
 {
+    ++gauge_changes_;
     GAUGEHDR &h = g.header();
     if (h.version == GAUGE_VERSION_700) {
         if (h.gauge_callback != nullptr)
@@ -116,6 +119,7 @@ void Host::kill(Gauge &g)
 void Host::generate(Gauge &g, int32_t phase)
 {
     g.header().generate(phase);
+    note_pilot_action();
 }
 
 void Host::frame(bool draw)
@@ -138,17 +142,22 @@ void Host::draw()
 
 uint32_t Host::mouse(Gauge &g, int x, int y, uint32_t flags)
 {
-    return mouse_.send(&g.header(), x, y, flags);
+    const uint32_t flags_of_rect = mouse_.send(&g.header(), x, y, flags);
+    note_pilot_action();
+    return flags_of_rect;
 }
 
 uint32_t Host::press(Gauge &g, int x, int y)
 {
-    return mouse_.press(&g.header(), x, y);
+    const uint32_t flags = mouse_.press(&g.header(), x, y);
+    note_pilot_action();
+    return flags;
 }
 
 void Host::repeat_held()
 {
-    mouse_.repeat_held();
+    if (mouse_.repeat_held())
+        note_pilot_action();
 }
 
 void Host::release()

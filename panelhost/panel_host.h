@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +115,20 @@ public:
         panel_.set_caching(on);
     }
 
+    // What changes the panel other than a frame, for the replay's
+    // checkpoints. A pilot action (a click, a repeat of a held button, a
+    // generate, a variable set by hand) changes the flight's course from
+    // then on; `watch` is called after each (nullptr: nobody watches). A
+    // change of the gauges (load, install, kill) changes what the host and
+    // the modules point at, so no state saved before it can be put back.
+    void watch_pilot_actions(std::function<void()> watch) { pilot_action_watch_ = std::move(watch); }
+    void note_pilot_action()
+    {
+        if (pilot_action_watch_)
+            pilot_action_watch_();
+    }
+    uint64_t gauge_changes() const { return gauge_changes_; }
+
     // Host calls made by the modules, when recording is on.
     void record_calls(bool on) { recording_ = on; }
     std::vector<HostCall> take_calls();
@@ -149,6 +164,8 @@ private:
     std::vector<HostCall> calls_;
     std::unique_ptr<Renderer> renderer_;
     bool drawing_caches_ = true;
+    std::function<void()> pilot_action_watch_;
+    uint64_t gauge_changes_ = 0;
     std::vector<ELEMENT_STRING *> texts_; // the update's string elements, reused
 };
 

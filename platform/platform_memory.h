@@ -7,7 +7,8 @@
  * every block comes zero-filled whatever the flags, so that no caller ever
  * reads bytes that nobody wrote.
  *
- * Any thread; a block belongs to its caller until freed.
+ * Any thread; a block belongs to its caller until freed. The layer keeps a
+ * list of the live blocks (see platform_memory_visit).
  */
 #ifndef PLATFORM_MEMORY_H
 #define PLATFORM_MEMORY_H
@@ -31,6 +32,12 @@ void *platform_memory_lock(void *block);
 
 /* Frees a block; NULL does nothing. */
 void platform_memory_free(void *block);
+
+/* Host side: calls `visit` with each block not yet freed and its size in
+ * bytes, in no set order, so that the host can save and put back what the
+ * modules keep in them (the replay's checkpoints). `visit` must not
+ * allocate or free blocks. */
+void platform_memory_visit(void (*visit)(void *block, size_t bytes, void *context), void *context);
 
 #ifdef __cplusplus
 }

@@ -56,6 +56,7 @@ FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir) : host
     for (const SimVariable *v : sim_variables())
         csv_ << ',' << v->name;
     csv_ << ",title,second_line\n";
+    header_bytes_ = csv_.tellp();
 }
 
 const std::string &FlightRecorder::screen_line(size_t which) const
@@ -88,13 +89,18 @@ void FlightRecorder::after_frame(double flight_time_s)
 void FlightRecorder::write_row(long second)
 {
     const HostVariables &vars = host_.variables();
-    csv_ << second;
+    std::string row = std::to_string(second);
     char number[32];
     for (const SimVariable *v : sim_variables()) {
         std::snprintf(number, sizeof number, ",%.9g", get_variable(vars, *v));
-        csv_ << number;
+        row += number;
     }
-    csv_ << ',' << csv_text(screen_line(0)) << ',' << csv_text(screen_line(1)) << '\n';
+    row += ',' + csv_text(screen_line(0)) + ',' + csv_text(screen_line(1)) + '\n';
+    csv_ << row;
+    const auto index = static_cast<size_t>(second);
+    if (row_texts_.size() <= index)
+        row_texts_.resize(index + 1);
+    row_texts_[index] = std::move(row);
     ++rows_;
 }
 
@@ -104,21 +110,64 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width == 0)
         return;
-    const auto path = out_dir_ / "pictures" / (picture_stem(pictures_ + 1, moment) + ".png");
+    const auto path = out_dir_ / "pictures" / (picture_stem(picture_paths_.size() + 1, moment) + ".png");
     std::string error;
     if (!write_png(panel, path.string(), error)) {
         if (error_.empty())
             error_ = path.string() + ": " + error;
         return;
     }
-    ++pictures_;
+    picture_paths_.push_back(path.string());
     sheet_.add(panel, clock_text(moment.flight_time_s) + "  " + moment.reason);
     moment_times_.push_back(moment.flight_time_s);
+    written_.insert(path.string());
+}
+
+TimeMachine::SavedPart FlightRecorder::save_state()
+{
+    size_t bytes = sizeof *this + moment_times_.size() * sizeof(double);
+    for (const std::string &p : picture_paths_)
+        bytes += sizeof p + p.size();
+    // The sheet's thumbnails are shared, never changed once made: a copy
+    // of the sheet costs its list alone.
+    auto put_back = [this, moments = moments_, paths = picture_paths_, sheet = sheet_, times = moment_times_,
+                     next = next_second_, rows = rows_] {
+        // The file holds rows up to next_second_ now; it is cut back to the
+        // saved count, or (after an earlier cut) filled up to it from the
+        // rows kept: a checkpoint ahead is on the course those rows were
+        // last written on, as a seek back drops the checkpoints of any
+        // other course.
+        csv_.flush();
+        std::streamoff bytes_kept = header_bytes_;
+        for (long second = 0; second < std::min(next, next_second_); ++second)
+            bytes_kept += static_cast<std::streamoff>(row_texts_[static_cast<size_t>(second)].size());
+        std::error_code ec;
+        std::filesystem::resize_file(csv_path(), static_cast<uintmax_t>(bytes_kept), ec);
+        if (ec && error_.empty())
+            error_ = csv_path().string() + ": cannot cut back: " + ec.message();
+        csv_.seekp(bytes_kept);
+        for (long second = next_second_; second < next; ++second)
+            csv_ << row_texts_[static_cast<size_t>(second)];
+        moments_ = moments;
+        picture_paths_ = paths;
+        sheet_ = sheet;
+        moment_times_ = times;
+        next_second_ = next;
+        rows_ = rows;
+    };
+    return {std::move(put_back), bytes};
 }
 
 bool FlightRecorder::finish(double flight_time_s, std::string &error)
 {
     take_picture({std::max(flight_time_s, 0.0), "end"});
+    // Pictures of a course a seek took back.
+    for (const std::string &p : picture_paths_)
+        written_.erase(p);
+    for (const std::string &path : written_) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
     csv_.flush();
     if (!csv_)
         error_ = csv_path().string() + ": cannot write";

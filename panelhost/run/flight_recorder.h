@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "contact_sheet.h"
 #include "panel_host.h"
 #include "telling_moments.h"
+#include "time_machine.h"
 
 namespace panelhost {
 
@@ -26,8 +28,14 @@ public:
     // `error` set when a file cannot be written.
     bool finish(double flight_time_s, std::string &error);
 
+    // Its state for the replay's checkpoints: put back, the CSV is cut back
+    // to the rows it then had and the pictures taken since leave the list
+    // (their files go at finish unless taken again), so that after a seek
+    // it goes on as a straight replay would.
+    TimeMachine::SavedPart save_state();
+
     // The pictures taken so far.
-    size_t pictures() const { return pictures_; }
+    size_t pictures() const { return picture_paths_.size(); }
     // The flight times of the telling moments pictured so far.
     const std::vector<double> &moment_times() const { return moment_times_; }
     std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
@@ -45,9 +53,12 @@ private:
     std::ofstream csv_;
     TellingMoments moments_;
     ContactSheet sheet_;
-    size_t pictures_ = 0;
+    std::vector<std::string> picture_paths_;
     std::vector<double> moment_times_;
+    std::set<std::string> written_; // every picture file written
     long next_second_ = 0;
+    std::streamoff header_bytes_ = 0;
+    std::vector<std::string> row_texts_; // each flight second's row as last written
     long rows_ = 0;
     std::string error_;
 };

@@ -185,6 +185,8 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
+    // A seek takes the CSV and the pictures with it.
+    player->add_replay_part([&recorder] { return recorder->save_state(); });
     double flight_time_s = 0;
     loop.add_presenter(
         [&](const FrameInfo &frame) {

@@ -203,6 +203,7 @@ void ScriptRunner::add_commands()
         const auto id = parse_integer(w[0], "variable id", std::numeric_limits<int32_t>::min(),
                                       std::numeric_limits<int32_t>::max());
         host_.variables().set(static_cast<int32_t>(id), parse_value(w[1]));
+        host_.note_pilot_action();
     });
     add_command("clock", [this](const Words &w) {
         expect_count(w, 1, 1, "clock MS");

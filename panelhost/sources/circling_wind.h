@@ -8,6 +8,7 @@
 // the wind being the centre's offset from zero.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     // completes with a good fit.
     std::optional<WindEstimate> add(double t_s, double ground_speed_ms, double track_deg, double turn_rate_degps);
     void reset();
+    // The memory it holds, for the replay's checkpoint count.
+    size_t memory_bytes() const { return sizeof *this + samples_.capacity() * sizeof(Velocity); }
 
 private:
     struct Velocity {

@@ -10,6 +10,7 @@
 #include "clock_text.h"
 #include "igc_replay.h"
 #include "stop_signal.h"
+#include "time_machine.h"
 
 namespace panelhost {
 
@@ -77,6 +78,43 @@ void press(ScriptRunner &runner, const std::string &gauge_name, const std::strin
     throw ScriptError("gauge '" + gauge_name + "' has no named buttons; press knows routica_nav and tavo6");
 }
 
+// "SECONDS" (of flight time, a decimal) or "H:MM:SS" (seconds may have a
+// fraction); throws ScriptError.
+double parse_flight_time(const std::string &word)
+{
+    const auto bad = [&] {
+        return ScriptError("seek '" + word + "' is not flight seconds or H:MM:SS from 0 to " +
+                           std::to_string(static_cast<long>(kMaxFlyS)) + " s");
+    };
+    double seconds = 0;
+    const size_t colon = word.find(':');
+    if (colon == std::string::npos) {
+        try {
+            seconds = parse_value(word);
+        } catch (const ScriptError &) {
+            throw bad();
+        }
+    } else {
+        const size_t second_colon = word.find(':', colon + 1);
+        if (second_colon == std::string::npos || second_colon - colon != 3 || word.size() < second_colon + 3)
+            throw bad();
+        const std::string h = word.substr(0, colon), m = word.substr(colon + 1, 2), sec = word.substr(second_colon + 1);
+        const auto digits = [](const std::string &t) {
+            return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(h) || h.size() > 4 || !digits(m) || !digits(sec.substr(0, 2)) ||
+            (sec.size() > 2 && (sec[2] != '.' || !digits(sec.substr(3)))))
+            throw bad();
+        const double whole_s = std::stod(sec);
+        if (std::stoi(m) > 59 || whole_s >= 60)
+            throw bad();
+        seconds = std::stoi(h) * 3600.0 + std::stoi(m) * 60.0 + whole_s;
+    }
+    if (!(seconds >= 0 && seconds <= kMaxFlyS))
+        throw bad();
+    return seconds;
+}
+
 } // namespace
 
 FlightPlayer::FlightPlayer(FrameLoop &loop, const FlightOptions &options, std::ostream &out, std::ostream &err)
@@ -86,6 +124,14 @@ FlightPlayer::FlightPlayer(FrameLoop &loop, const FlightOptions &options, std::o
         if (replay_)
             input_.apply(flight_time_at(clock_ms), loop_.host().variables());
     });
+    // The time machine takes its checkpoints after the frames that ran,
+    // seen as a watching presenter; paused frames move no flight time.
+    loop_.add_presenter(
+        [this](const FrameInfo &frame) {
+            if (machine_ && !frame.still)
+                machine_->note_frame(frame.clock_ms);
+        },
+        false);
 }
 
 FlightPlayer::~FlightPlayer() = default;
@@ -108,7 +154,73 @@ void FlightPlayer::load(IgcFlight flight)
     input_.use(replay_.get());
     start_ms_ = static_cast<uint64_t>(std::llround(replay_->start_time_of_day_s() * 1000));
     ended_ = false;
+    last_frame_ = 0; // fly never runs a frame at the start itself
     loop_.set_clock_ms(start_ms_);
+    start_time_machine();
+}
+
+void FlightPlayer::add_replay_part(TimeMachine::SavePart part)
+{
+    extra_parts_.push_back(part);
+    if (machine_)
+        machine_->add_part(std::move(part));
+}
+
+// The flight's own state in each checkpoint: the mapper's filters and wind
+// estimate, the last frame's place on the grid, whether the end was told.
+// (The replay's search cursor is a cache: any value finds the same fixes.)
+void FlightPlayer::start_time_machine()
+{
+    machine_.reset();
+    machine_ = std::make_unique<TimeMachine>(
+        loop_.host(), start_ms_, [this](uint64_t ms) { loop_.set_clock_ms(ms); }, [this](uint64_t ms) { fly_to(ms); });
+    machine_->add_part([this] {
+        return TimeMachine::SavedPart{[this, mapper = input_.mapper(), last = last_frame_, ended = ended_] {
+                                          input_.mapper() = mapper;
+                                          last_frame_ = last;
+                                          ended_ = ended;
+                                      },
+                                      input_.mapper().memory_bytes()};
+    });
+    for (const TimeMachine::SavePart &part : extra_parts_)
+        machine_->add_part(part);
+}
+
+uint64_t FlightPlayer::flight_clock_ms(double t_s) const
+{
+    const double ms = static_cast<double>(start_ms_) + std::round(t_s * 1000);
+    return ms > 0 ? static_cast<uint64_t>(ms) : 0;
+}
+
+// The seek's flying: the frames after the last one run, undrawn and
+// unpaced, up to `clock_ms`, on the same grid as fly's.
+void FlightPlayer::fly_to(uint64_t clock_ms)
+{
+    // The seek's own target where it asked for this clock: the last frame
+    // is the one fly would end on there.
+    const double target = seek_target_s_ && flight_clock_ms(*seek_target_s_) == clock_ms
+                              ? *seek_target_s_
+                              : flight_time_at(clock_ms);
+    const double fps = options_.fps;
+    const long last = static_cast<long>(std::floor(target * fps + 1e-9));
+    loop_.set_quiet(true);
+    for (long k = last_frame_ + 1; k <= last; ++k) {
+        set_flight_time(static_cast<double>(k) / fps);
+        last_frame_ = k;
+        if (!loop_.frame(false))
+            break;
+    }
+    loop_.set_quiet(false);
+    loop_.set_clock_ms(clock_ms);
+}
+
+void FlightPlayer::note_end(double target_s)
+{
+    if (!ended_ && target_s >= replay_->duration_s()) {
+        ended_ = true;
+        out_ << "flight: last fix at " << time_of_day_text(replay_->flight().fixes.back().time_s) << " UTC, "
+             << replay_->duration_s() << " s into the flight; the variables stay at the last fix\n";
+    }
 }
 
 const IgcFlight *FlightPlayer::flight() const
@@ -152,6 +264,7 @@ bool FlightPlayer::fly(double seconds)
     const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target * fps + 1e-9);
     for (double k = first; k <= last; ++k) {
         set_flight_time(k / fps);
+        last_frame_ = static_cast<long>(k);
         const uint64_t frame_ms = loop_.clock_ms();
         if (!loop_.frame(k == last))
             return false;
@@ -160,11 +273,7 @@ bool FlightPlayer::fly(double seconds)
             return fly(std::max(0.0, target - flight_time_s()));
     }
     set_flight_time(target);
-    if (!ended_ && target >= replay_->duration_s()) {
-        ended_ = true;
-        out_ << "flight: last fix at " << time_of_day_text(replay_->flight().fixes.back().time_s) << " UTC, "
-             << replay_->duration_s() << " s into the flight; the variables stay at the last fix\n";
-    }
+    note_end(target);
     return true;
 }
 
@@ -173,28 +282,19 @@ void FlightPlayer::seek(double target_s)
     if (!replay_)
         throw ScriptError("no flight loaded; 'flight FILE' comes first");
     target_s = std::clamp(target_s, 0.0, replay_->duration_s());
-    const double now = flight_time_s();
-    check_countable(now);
-    if (target_s < now) {
-        // Without saved states the gauges cannot go back: the flight's
-        // variables jump back and the navigator carries on from its state.
-        out_ << "seek: back to " << clock_text(target_s)
-             << " moves the flight only; the navigator keeps what it has seen\n";
-        input_.use(replay_.get());
-        set_flight_time(target_s);
-    } else {
-        // Forward: the frames in between are flown undrawn and unpaced.
-        loop_.set_quiet(true);
-        const double fps = options_.fps;
-        const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target_s * fps + 1e-9);
-        for (double k = first; k <= last; ++k) {
-            set_flight_time(k / fps);
-            if (!loop_.frame(k == last))
-                break;
-        }
-        set_flight_time(target_s);
-        loop_.set_quiet(false);
+    check_countable(flight_time_s());
+    // The time machine lands the whole panel where a straight replay would
+    // be: from the checkpoint before the target, the rest flown undrawn.
+    seek_target_s_ = target_s;
+    try {
+        machine_->seek(flight_clock_ms(target_s));
+    } catch (const SeekError &e) {
+        seek_target_s_.reset();
+        throw ScriptError(std::string("seek: ") + e.what());
     }
+    seek_target_s_.reset();
+    loop_.host().draw();
+    note_end(target_s);
     loop_.pacer().unpair();
 }
 
@@ -245,6 +345,10 @@ std::shared_ptr<FlightPlayer> add_flight_commands(ScriptRunner &runner, const Fl
             throw ScriptError("fly '" + w[0] + "' is not a number of seconds from 0 to " +
                               std::to_string(static_cast<long>(kMaxFlyS)));
         driver->fly(seconds);
+    });
+    runner.add_command("seek", [driver](const ScriptRunner::Words &w) {
+        expect_count(w, 1, 1, "seek SECONDS|H:MM:SS");
+        driver->seek(parse_flight_time(w[0]));
     });
     runner.add_command("press", [&runner](const ScriptRunner::Words &w) {
         expect_count(w, 2, 2, "press NAME BUTTON");

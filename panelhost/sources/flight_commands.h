@@ -1,13 +1,18 @@
 // flight_commands.h - the script commands that fly a recorded flight:
 //   flight FILE      loads an IGC log and sets the panel clock to its first fix
 //   fly SECONDS      flies on by SECONDS of flight time, at the panel's frame rate
+//   seek TIME        takes the flight to TIME (flight seconds or H:MM:SS),
+//                    forward or back, exactly as flown (replay/time_machine.h)
 //   press NAME BUTTON  clicks a named button of a gauge (ON, GO, LEFT, UP,
 //                    DOWN, RIGHT on routica_nav; LAMP on tavo6)
 // and the command-line settings they take (--fps, --wind, --units).
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "drive/frame_loop.h"
@@ -15,6 +20,7 @@
 #include "igc_reader.h"
 #include "script_runner.h"
 #include "state_mapper.h"
+#include "time_machine.h"
 
 namespace panelhost {
 
@@ -53,15 +59,21 @@ public:
     // the frame loop stopped. A seek during a frame is followed: the flight
     // goes on from there for the rest of the seconds.
     bool fly(double seconds);
-    // Moves the flight to flight time `target_s` (clamped to the flight):
-    // forward by flying the frames in between undrawn and unpaced; back by
-    // moving the flight only (said on the output: the navigator cannot go
-    // back). Every seek of the host goes through here.
+    // Lands the whole panel at flight time `target_s` (clamped to the
+    // flight), forward or back, exactly as a straight replay would have it
+    // there, and draws it. Every seek of the host goes through here.
     void seek(double target_s);
+    // Adds a part's state to every checkpoint of the flight (a recorder
+    // whose output must follow a seek); add it before the first frame.
+    void add_replay_part(TimeMachine::SavePart part);
 
 private:
     double flight_time_at(uint64_t clock_ms) const;
+    uint64_t flight_clock_ms(double t_s) const;
     void set_flight_time(double t_s);
+    void start_time_machine();
+    void fly_to(uint64_t clock_ms);
+    void note_end(double target_s);
 
     FrameLoop &loop_;
     FlightOptions options_;
@@ -71,9 +83,13 @@ private:
     std::unique_ptr<IgcReplay> replay_;
     uint64_t start_ms_ = 0;
     bool ended_ = false;
+    long last_frame_ = 0; // the grid index of the last frame flown
+    std::optional<double> seek_target_s_;
+    std::unique_ptr<TimeMachine> machine_;
+    std::vector<TimeMachine::SavePart> extra_parts_;
 };
 
-// Adds `flight`, `fly` and `press` to the runner; the flight feeds the
+// Adds `flight`, `fly`, `seek` and `press` to the runner; the flight feeds the
 // variables through a frame input. Malformed log lines are reported on
 // `err`. Returns the player, for a driver that flies it itself.
 std::shared_ptr<FlightPlayer> add_flight_commands(ScriptRunner &runner, const FlightOptions &options,

@@ -58,6 +58,8 @@ public:
     // Forgets the filters and the wind estimate, as for a new flight.
     void reset();
     const DerivedValues &derived() const { return derived_; }
+    // The memory a copy holds, for the replay's checkpoint count.
+    size_t memory_bytes() const { return sizeof *this - sizeof circling_ + circling_.memory_bytes(); }
 
 private:
     void derive(const AircraftState &s, double t_s);
