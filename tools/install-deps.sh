@@ -11,6 +11,7 @@ packages=(
     libsdl2-dev libcairo2-dev libpixman-1-dev fonts-terminus-otb
     xvfb xdotool x11-apps xauth
     clang libclang-rt-14-dev libfftw3-dev socat
+    gpsd gpsd-clients
 )
 
 missing=()

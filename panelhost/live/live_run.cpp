@@ -54,7 +54,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             WindowOptions window;
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
-            window.status = [&session] { return session.links().status(); };
+            window.status = [&session] { return session.links().title_status(); };
             const int status = run_window(host, runner, window);
             session.links().print_counts(err);
             return status;

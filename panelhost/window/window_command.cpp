@@ -45,7 +45,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
     try {
         LiveSession live(runner, options.live, std::cerr, true);
         WindowOptions window = options.window;
-        window.status = [&live] { return live.links().status(); };
+        window.status = [&live] { return live.links().title_status(); };
         return run_window(host, runner, window);
     } catch (const FeedError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
