@@ -62,11 +62,24 @@ constexpr Key kKeys[] = {
     {"water", kNone, 0, 10000},
 };
 
-const Key *find_key(std::string_view name)
+bool is_separator(char c)
 {
-    for (const Key &k : kKeys)
-        if (k.name == name)
-            return &k;
+    return c == '\n' || c == '\r' || c == ';';
+}
+
+constexpr size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
+
+// Condor sends its keys in the table's order: the search starts after the
+// last key found, so each takes one comparison.
+const Key *find_key(std::string_view name, size_t &cursor)
+{
+    for (size_t i = 0; i < kKeyCount; ++i) {
+        const size_t at = (cursor + i) % kKeyCount;
+        if (kKeys[at].name == name) {
+            cursor = at + 1;
+            return &kKeys[at];
+        }
+    }
     return nullptr;
 }
 
@@ -80,32 +93,38 @@ bool read_condor_udp(std::string_view datagram, AircraftState &state, CondorUdpF
     }
     AircraftState next = state;
     CondorUdpFields seen;
-    size_t start = 0;
+    size_t start = 0, cursor = 0;
     while (start < datagram.size()) {
-        size_t end = datagram.find_first_of("\r\n;", start);
-        if (end == std::string_view::npos)
-            end = datagram.size();
+        // One pass over the pair finds its '=' and its end.
+        size_t end = start, equals = std::string_view::npos;
+        while (end < datagram.size() && !is_separator(datagram[end])) {
+            if (datagram[end] == '=' && equals == std::string_view::npos)
+                equals = end - start;
+            ++end;
+        }
         const std::string_view pair = datagram.substr(start, end - start);
         start = end + 1;
         if (pair.empty())
             continue;
-        const size_t equals = pair.find('=');
         if (equals == std::string_view::npos) {
             reason = "'" + std::string(pair.substr(0, 40)) + "' is not key=value";
             return false;
         }
         const std::string_view name = pair.substr(0, equals);
-        const Key *key = find_key(name);
+        const Key *key = find_key(name, cursor);
         if (key == nullptr) {
             ++seen.unknown;
             continue;
         }
+        ++seen.known;
+        // The values the panel does not show are left unread.
+        if (key->target == kNone)
+            continue;
         const auto value = read_number(pair.substr(equals + 1));
         if (!value || *value < key->min || *value > key->max) {
             reason = std::string(name) + " '" + std::string(pair.substr(equals + 1, 40)) + "' is not a number in range";
             return false;
         }
-        ++seen.known;
         const double v = *value;
         switch (key->target) {
         case kTime: next.sim_time_s = v * 3600; break;

@@ -33,9 +33,10 @@ struct CondorUdpFields {
 };
 
 // Reads one datagram into `state` (only the fields it carries). False, with
-// `state` unchanged and `reason` set, for a pair without '=', a value that is
-// not a finite number, a value out of its key's range, or a datagram with no
-// pair of a known key.
+// `state` unchanged and `reason` set, for a pair without '=', a value the
+// panel reads that is not a finite number or out of its key's range, or a
+// datagram with no pair of a known key. The values of the table's other keys
+// are not read, so not checked.
 bool read_condor_udp(std::string_view datagram, AircraftState &state, CondorUdpFields &fields, std::string &reason);
 
 } // namespace panelhost
