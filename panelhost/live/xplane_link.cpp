@@ -190,7 +190,7 @@ void XplaneLink::subscribe(int frequency_scale)
     }
 }
 
-void XplaneLink::take_beacon(const uint8_t *data, size_t size, uint32_t from_address)
+void XplaneLink::take_beacon(const uint8_t *data, size_t size, uint32_t from_address, bool silent)
 {
     xplane::Beacon beacon;
     // Only X-Plane itself (not Plane Maker) as the master machine answers.
@@ -198,6 +198,10 @@ void XplaneLink::take_beacon(const uint8_t *data, size_t size, uint32_t from_add
         return;
     std::lock_guard lock(mutex_);
     const bool moved = from_address != target_address_ || beacon.port != target_port_;
+    // The X-Plane the link talks to keeps it while it answers; another one
+    // on the network is taken only when this one has gone quiet.
+    if (moved && target_address_ != 0 && !silent)
+        return;
     target_address_ = from_address;
     target_port_ = beacon.port;
     version_ = beacon.version;
@@ -236,7 +240,8 @@ void XplaneLink::run()
             socklen_t len = sizeof from;
             const ssize_t n = recvfrom(beacon_fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
             if (n > 0) {
-                take_beacon(buffer, static_cast<size_t>(n), from.sin_addr.s_addr);
+                const bool silent = now - last_answer > kRestartSilence;
+                take_beacon(buffer, static_cast<size_t>(n), from.sin_addr.s_addr, silent);
                 std::lock_guard lock(mutex_);
                 // A new X-Plane, or the same one silent since before its
                 // beacon: restarted, its subscriptions gone.

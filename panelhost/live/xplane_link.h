@@ -39,7 +39,8 @@ public:
 private:
     void run();
     void subscribe(int frequency_scale);
-    void take_beacon(const uint8_t *data, size_t size, uint32_t from_address);
+    // `silent`: no answer for a while from the X-Plane talked to.
+    void take_beacon(const uint8_t *data, size_t size, uint32_t from_address, bool silent);
 
     PacketHandler handler_;
     int data_fd_ = -1;
