@@ -16,6 +16,7 @@
 
 #include "live_panel.h"
 #include "nmea_text.h"
+#include "run_panelhost.h"
 #include "sim_variables.h"
 #include "xplane_emulator.h"
 
@@ -63,6 +64,32 @@ void fly_emulator(livetest::XplaneEmulator &xp)
     xp.set("sim/time/total_running_time_sec", 100.0f);
 }
 
+// The lines `show NAME` printed for the three instruments.
+std::string instrument_lines(const std::string &output)
+{
+    std::istringstream in(output);
+    std::string line, kept;
+    while (std::getline(in, line))
+        if (line.starts_with("w27_"))
+            kept += line + "\n";
+    return kept;
+}
+
+// The three instruments as a panel given the live panel's variables
+// directly shows them once the needles have settled.
+std::string reference_instruments(LivePanel &panel)
+{
+    std::ostringstream s;
+    s.precision(17);
+    s << "load w27_vario\nload w27_turn\nload w27_airspeed\n";
+    for (int id : {61, 65, 69, 70})
+        s << "var " << id << " " << panel.host().variables().get(id) << "\n";
+    s << "frame 200\nshow w27_vario\nshow w27_turn\nshow w27_airspeed\n";
+    const auto run = testsupport::run_panelhost(s.str());
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    return instrument_lines(run.out);
+}
+
 void expect_emulated_flight(LivePanel &panel)
 {
     EXPECT_NEAR(var(panel, sim::latitude), 46.5, 1e-6);
@@ -87,7 +114,7 @@ TEST(XplaneFeed, EmulatorAnswersTheSubscriptionsAndThePanelShowsThem)
         panel.run("load w27_vario\nload w27_turn\nload w27_airspeed\nload routica_nav\nlisten xplane 127.0.0.1:" +
                   std::to_string(xp.port()) + "\n");
         ASSERT_TRUE(livetest::wait_until([&] { return accepted(panel) >= 20; })) << feeds(panel);
-        panel.run("wait 0.3\nfeeds\n");
+        panel.run("wait 2.5\nfeeds\nshow w27_vario\nshow w27_turn\nshow w27_airspeed\n");
         expect_emulated_flight(panel);
 
         // Every dataref asked for at a rate, each answered.
@@ -99,6 +126,9 @@ TEST(XplaneFeed, EmulatorAnswersTheSubscriptionsAndThePanelShowsThem)
         }
         EXPECT_EQ(xp.bad_requests(), 0);
         const std::string out = panel.take_output();
+        // The needles stand where the same values set directly put them.
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n') >= 3 ? instrument_lines(out) : "", reference_instruments(panel));
+        EXPECT_NE(instrument_lines(out).find("w27_airspeed"), std::string::npos) << out;
         EXPECT_NE(out.find("feed xplane udp:127.0.0.1:" + std::to_string(xp.port()) + " accepted "), std::string::npos)
             << out;
         EXPECT_NE(out.find(" rejected 0 "), std::string::npos) << out;
