@@ -127,7 +127,7 @@ TEST(XplaneFeed, EmulatorAnswersTheSubscriptionsAndThePanelShowsThem)
         EXPECT_EQ(xp.bad_requests(), 0);
         const std::string out = panel.take_output();
         // The needles stand where the same values set directly put them.
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n') >= 3 ? instrument_lines(out) : "", reference_instruments(panel));
+        EXPECT_EQ(instrument_lines(out), reference_instruments(panel));
         EXPECT_NE(instrument_lines(out).find("w27_airspeed"), std::string::npos) << out;
         EXPECT_NE(out.find("feed xplane udp:127.0.0.1:" + std::to_string(xp.port()) + " accepted "), std::string::npos)
             << out;
