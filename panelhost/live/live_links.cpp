@@ -46,7 +46,16 @@ struct LiveLinks::Link {
             address, [this, protocol](std::string_view line) { source.take(protocol, line); }, options));
     }
 
-    int bound_port() const { return xplane ? xplane->bound_port() : readers.at(0)->bound_port(); }
+    // The UDP port of its first input that has one.
+    int bound_port() const
+    {
+        if (xplane)
+            return xplane->bound_port();
+        for (const auto &reader : readers)
+            if (reader->bound_port() != 0)
+                return reader->bound_port();
+        return 0;
+    }
 
     std::string sim;       // "xplane", "condor", ...
     std::string addresses; // where its inputs come from

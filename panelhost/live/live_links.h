@@ -48,7 +48,8 @@ public:
     // One line per feed: "feed NAME accepted N rejected N ignored N last
     // AGE s ago" ("no data yet" before the first).
     void print_counts(std::ostream &out) const;
-    // The UDP port a link receives on (the free one picked for port 0).
+    // The UDP port a link receives on (the free one picked for port 0; the
+    // first of a link with several inputs that has one).
     int bound_port(size_t link) const;
 
 private:

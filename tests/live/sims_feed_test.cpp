@@ -209,7 +209,7 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
 {
     livetest::PseudoTerminal condor;
     LivePanel panel;
-    panel.run("listen condor-udp 0\nlisten condor " + condor.serial_device() + " 3\n");
+    panel.run("listen condor " + condor.serial_device() + " 3\nlisten condor-udp 0\n");
     livetest::UdpSender udp(panel.links().bound_port(0));
     const std::string datagram =
         "time=13.5\r\nairspeed=30\r\naltitude=1505\r\nvario=1.25\r\nevario=1.25\r\nnettovario=2.1\r\n"
@@ -237,8 +237,7 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
     EXPECT_NEAR(var(panel, sim::wind_direction), 90, 1e-9);
     const std::string text = feeds(panel);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("feed condor udp:127.0.0.1:"), std::string::npos) << text;
-    EXPECT_NE(text.find(" + " + condor.serial_device()), std::string::npos) << text;
+    EXPECT_NE(text.find("feed condor " + condor.serial_device() + ":4800 + udp:127.0.0.1:"), std::string::npos) << text;
 }
 
 bool have_gpsfake()
