@@ -64,7 +64,8 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
     case LiveProtocol::kFgfs: {
         double sim_time_s = 0;
         used = parse_fgfs_packet(data, next, sim_time_s, reason);
-        next.sim_time_s = sim_time_s;
+        if (used)
+            next.sim_time_s = sim_time_s;
         break;
     }
     case LiveProtocol::kNmea:
@@ -154,6 +155,11 @@ uint64_t LiveSource::sequence(Clock::time_point now) const
     std::lock_guard lock(mutex_);
     // Each accepted input, and each vario reading played after it.
     return counts_.accepted * VarioSamples::kMax + static_cast<uint64_t>(sample_index(now));
+}
+
+std::optional<uint64_t> LiveSource::sequence() const
+{
+    return sequence(Clock::now());
 }
 
 std::optional<double> LiveSource::seconds_since_data(Clock::time_point now) const

@@ -47,15 +47,19 @@ public:
     // The same for an input of another protocol the source combines.
     void take(LiveProtocol input, std::string_view data, Clock::time_point arrival = Clock::now());
 
-    // The latest state, whatever t_s; nullopt before the first good line.
+    // The latest state that arrived, taken as the state at t_s (a feed
+    // runs in real time: its latest is its now); the simulator's own clock
+    // rides along in sim_time_s where the packet carries one. nullopt
+    // before the first good line.
     std::optional<AircraftState> state_at(double t_s) override;
     // The state as it stands at `now` (the vario readings played so far).
     std::optional<AircraftState> state_now(Clock::time_point now) const;
 
     LiveCounts counts() const;
-    // Rises by one with every accepted line; tells a frame whether the state
-    // changed since it last looked.
-    uint64_t sequence(Clock::time_point now = Clock::now()) const;
+    // Rises with every accepted line and every vario reading played after
+    // it: tells a frame whether the state changed since it last looked.
+    uint64_t sequence(Clock::time_point now) const;
+    std::optional<uint64_t> sequence() const override;
     // Seconds since the last accepted line; nullopt before the first.
     std::optional<double> seconds_since_data(Clock::time_point now = Clock::now()) const;
     // When the line behind the current state arrived.

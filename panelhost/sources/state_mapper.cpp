@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "sim_variables.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMsPerKt = 1852.0 / 3600.0;
 
 // One step of a first-order lag with time constant tau over dt.
 double lag(double smoothed, double input, double dt_s, double tau_s)
@@ -99,10 +98,10 @@ void StateMapper::derive(const AircraftState &s, double t_s)
         // Air velocity = ground velocity - wind velocity; the wind blows
         // towards from + 180, so subtracting it adds (sin, cos) of from.
         const double t = s.track_deg * kPi / 180, w = derived_.wind_from_deg * kPi / 180;
-        const double wind_ms = derived_.wind_speed_kt * kMsPerKt;
+        const double wind_ms = derived_.wind_speed_kt * kMsPerKnot;
         const double east = s.ground_speed_ms * std::sin(t) + wind_ms * std::sin(w);
         const double north = s.ground_speed_ms * std::cos(t) + wind_ms * std::cos(w);
-        derived_.airspeed_kt = std::hypot(east, north) / kMsPerKt;
+        derived_.airspeed_kt = std::hypot(east, north) / kMsPerKnot;
     } else {
         derived_.airspeed_kt = 0;
     }

@@ -8,6 +8,7 @@
 
 #include "fly_live.h"
 #include "panel_layout.h"
+#include "run_folder.h"
 #include "run_window.h"
 #include "script_runner.h"
 
@@ -15,35 +16,19 @@ namespace panelhost {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The navigator's working folder: made, with the waypoint file in it.
-bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostream &err)
-{
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        err << "panelhost run: " << dir.string() << ": cannot make the output folder\n";
-        return false;
-    }
-    fs::copy_file(waypoints, dir / "ROUTICA.dat", fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        err << "panelhost run: " << waypoints << ": cannot copy the waypoint file: " << ec.message() << '\n';
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
-    const fs::path dir = fs::absolute(setup.out_dir.empty() ? timestamped_folder_name("panel-live") : setup.out_dir);
-    if (!prepare_folder(dir, setup.waypoints, err))
+    fs::path dir;
+    try {
+        dir = prepare_run_folder(setup.out_dir, "panel-live", setup.waypoints);
+    } catch (const RunFolderError &e) {
+        err << "panelhost run: " << e.what() << '\n';
         return 2;
+    }
     WorkingDirectory work(dir);
     Host host(setup.modules);
-    ScriptRunner runner(host, out);
+    FrameLoop loop(host);
+    ScriptRunner runner(loop, out);
     // The whole panel, the navigator switched on.
     std::istringstream prelude("panel " + default_layout_path() + "\nframe\nclick routica_nav 108 31\n");
     if (runner.run(prelude, "<live panel>", err) != 0)
@@ -55,7 +40,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
             window.status = [&session] { return session.links().title_status(); };
-            const int status = run_window(host, runner, window);
+            const int status = run_window(runner, window);
             session.links().print_counts(err);
             return status;
         }
