@@ -195,7 +195,7 @@ int main(int argc, char **argv)
         status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
             panelhost::add_flight_commands(runner, flight, std::cerr);
         });
-    else if (*run && (!run_live.fgfs.empty() || !run_live.nmea.empty()))
+    else if (*run && run_live.has_feeds())
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
                                                                           : run_options.waypoints,

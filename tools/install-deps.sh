@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev libfftw3-dev socat
     scdoc dpkg-dev file
     libboost-dev chromium nodejs npm
+    gpsd gpsd-clients
 )
 
 missing=()

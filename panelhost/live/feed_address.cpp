@@ -1,5 +1,6 @@
 #include "feed_address.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace panelhost {
@@ -43,6 +44,17 @@ bool read_host_port(std::string_view address_text, bool host_required, FeedAddre
     }
     address.port = *port;
     return true;
+}
+
+// A host name or IPv4 address with no port: letters, digits, '.', '-'.
+bool is_host_name(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            return false;
+    return !read_int(text, 0, 65535).has_value();
 }
 
 } // namespace
@@ -104,6 +116,47 @@ std::optional<FeedAddress> parse_nmea_address(std::string_view address_text, std
     }
     error = "expected udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/DEVICE[:BAUD], got '" + std::string(address_text) + "'";
     return std::nullopt;
+}
+
+std::optional<FeedAddress> parse_gpsd_address(std::string_view address_text, std::string &error)
+{
+    FeedAddress address;
+    address.kind = FeedAddress::kTcp;
+    if (address_text.empty()) {
+        address.host = "localhost";
+        address.port = kGpsdDefaultPort;
+        return address;
+    }
+    if (!read_host_port(address_text, false, address, error))
+        return std::nullopt;
+    if (address.port == 0) {
+        error = "gpsd port 0 names no server";
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::optional<FeedAddress> parse_xplane_address(std::string_view address_text, std::string &error)
+{
+    FeedAddress address;
+    if (address_text.empty())
+        return address; // found by its beacon
+    if (is_host_name(address_text)) {
+        address.host = std::string(address_text);
+        address.port = 49000;
+        return address;
+    }
+    if (address_text.find(':') == std::string_view::npos) {
+        error = "expected HOST or HOST:PORT, got '" + std::string(address_text) + "'";
+        return std::nullopt;
+    }
+    if (!read_host_port(address_text, true, address, error))
+        return std::nullopt;
+    if (address.port == 0) {
+        error = "X-Plane's port 0 names no port";
+        return std::nullopt;
+    }
+    return address;
 }
 
 } // namespace panelhost

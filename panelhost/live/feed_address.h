@@ -32,4 +32,13 @@ std::optional<FeedAddress> parse_fgfs_address(std::string_view address_text, std
 // device "/dev/NAME[:BAUD]".
 std::optional<FeedAddress> parse_nmea_address(std::string_view address_text, std::string &error);
 
+// gpsd: "" for localhost:2947, "HOST:PORT", or "PORT" on localhost.
+constexpr int kGpsdDefaultPort = 2947;
+std::optional<FeedAddress> parse_gpsd_address(std::string_view address_text, std::string &error);
+
+// X-Plane: "" to find it by its beacon (host left empty), "HOST" on its
+// default port 49000, or "HOST:PORT". The kind is UDP; host and port are
+// X-Plane's.
+std::optional<FeedAddress> parse_xplane_address(std::string_view address_text, std::string &error);
+
 } // namespace panelhost

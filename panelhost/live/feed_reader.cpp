@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -124,8 +125,8 @@ int connect_tcp(const FeedAddress &a, int stop_fd)
 
 } // namespace
 
-FeedReader::FeedReader(const FeedAddress &address, LineHandler handler)
-    : address_(address), handler_(std::move(handler))
+FeedReader::FeedReader(const FeedAddress &address, LineHandler handler, FeedReaderOptions options)
+    : address_(address), handler_(std::move(handler)), options_(std::move(options))
 {
     if (address_.kind == FeedAddress::kUdp) {
         fd_ = open_udp(address_, bound_port_);
@@ -208,6 +209,12 @@ bool FeedReader::open_stream()
     std::string error;
     fd_ = address_.kind == FeedAddress::kTcp ? connect_tcp(address_, stop_pipe_[0]) : open_serial(address_, error);
     partial_.clear();
+    if (fd_ >= 0 && address_.kind == FeedAddress::kTcp && !options_.greeting.empty() &&
+        send(fd_, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(options_.greeting.size())) {
+        close(fd_);
+        fd_ = -1;
+    }
     return fd_ >= 0;
 }
 
@@ -251,6 +258,10 @@ void FeedReader::read_datagrams()
         const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
         if (n <= 0)
             continue;
+        if (options_.whole_datagrams) {
+            handler_(std::string_view(buffer, std::min(static_cast<size_t>(n), options_.max_line)));
+            continue;
+        }
         // A datagram holds whole lines; a last line without its line feed
         // is complete too.
         take_bytes(buffer, static_cast<size_t>(n));
@@ -270,7 +281,7 @@ void FeedReader::take_bytes(const char *data, size_t size)
                 handler_(partial_);
             partial_.clear();
         } else if (c != '\r') {
-            if (partial_.size() == kMaxLine) {
+            if (partial_.size() == options_.max_line) {
                 handler_(partial_);
                 partial_.clear();
             }

@@ -22,6 +22,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct FeedReaderOptions {
+    // Sent to a TCP server on every connect (gpsd's watch command).
+    std::string greeting;
+    // Lines longer than this are cut and handed on (their reader rejects them).
+    size_t max_line = 1024;
+    // UDP: each datagram goes to the handler whole, not split into lines
+    // (Condor's key=value datagrams); longer than max_line is cut.
+    bool whole_datagrams = false;
+};
+
 class FeedReader {
 public:
     using LineHandler = std::function<void(std::string_view line)>;
@@ -32,7 +42,7 @@ public:
 
     // UDP is bound and a serial device opened before this returns (throws
     // FeedError when that fails); TCP connects on the thread.
-    FeedReader(const FeedAddress &address, LineHandler handler);
+    FeedReader(const FeedAddress &address, LineHandler handler, FeedReaderOptions options = {});
     ~FeedReader();
     FeedReader(const FeedReader &) = delete;
     FeedReader &operator=(const FeedReader &) = delete;
@@ -51,6 +61,7 @@ private:
 
     FeedAddress address_;
     LineHandler handler_;
+    FeedReaderOptions options_;
     int fd_ = -1;
     int stop_pipe_[2] = {-1, -1};
     int bound_port_ = 0;

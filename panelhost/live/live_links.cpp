@@ -1,27 +1,74 @@
 #include "live_links.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
+#include <thread>
+
+#include "condor_udp.h"
+#include "gpsd_json.h"
+#include "xplane_link.h"
 
 #include "drive/frame_loop.h"
 
 namespace panelhost {
 
 struct LiveLinks::Link {
-    Link(LiveProtocol protocol, const FeedAddress &address, const MapperSettings &mapper_settings)
-        : name(address.text()), source(protocol), input(mapper_settings),
-          reader(address, [this](std::string_view line) { source.take_line(line); })
+    Link(LiveProtocol protocol, const MapperSettings &mapper_settings, int condor_version)
+        : source(protocol, condor_version), input(mapper_settings)
     {
         input.use(&source);
     }
 
-    std::string name;
+    // Receives `protocol` into the source, naming the sim and the address.
+    void add_input(LiveProtocol protocol, const FeedAddress &address)
+    {
+        const std::string where =
+            protocol == LiveProtocol::kXplane && address.host.empty() ? "X-Plane's beacon" : address.text();
+        addresses = addresses.empty() ? where : addresses + " + " + where;
+        if (sim.empty())
+            sim = protocol == LiveProtocol::kCondorUdp ? "condor" : protocol_name(protocol);
+        name = sim + " " + addresses;
+        if (protocol == LiveProtocol::kXplane) {
+            xplane = std::make_unique<XplaneLink>(address, [this](const uint8_t *data, size_t size) {
+                source.take(LiveProtocol::kXplane, std::string_view(reinterpret_cast<const char *>(data), size));
+            });
+            return;
+        }
+        FeedReaderOptions options;
+        if (protocol == LiveProtocol::kGpsd) {
+            options.greeting = std::string(kGpsdWatch);
+            options.max_line = kMaxGpsdLine;
+        } else if (protocol == LiveProtocol::kCondorUdp) {
+            options.whole_datagrams = true;
+            options.max_line = kMaxCondorDatagram;
+        }
+        readers.push_back(std::make_unique<FeedReader>(
+            address, [this, protocol](std::string_view line) { source.take(protocol, line); }, options));
+    }
+
+    // The UDP port of its first input that has one.
+    int bound_port() const
+    {
+        if (xplane)
+            return xplane->bound_port();
+        for (const auto &reader : readers)
+            if (reader->bound_port() != 0)
+                return reader->bound_port();
+        return 0;
+    }
+
+    std::string sim;       // "xplane", "condor", ...
+    std::string addresses; // where its inputs come from
+    std::string name;      // both
     LiveSource source;
     FlightInput input;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool stalled = false;
     double silent_s = 0;
-    FeedReader reader; // last: stops before the source goes
+    // Last: they stop before the source goes.
+    std::unique_ptr<XplaneLink> xplane;
+    std::vector<std::unique_ptr<FeedReader>> readers;
 };
 
 LiveLinks::LiveLinks(FrameLoop &loop, std::ostream &log, LiveSettings settings)
@@ -32,15 +79,27 @@ LiveLinks::LiveLinks(FrameLoop &loop, std::ostream &log, LiveSettings settings)
 
 LiveLinks::~LiveLinks() = default;
 
-LiveSource &LiveLinks::listen(LiveProtocol protocol, const FeedAddress &address)
+LiveSource &LiveLinks::listen(LiveProtocol protocol, const FeedAddress &address, int condor_version)
 {
-    links_.push_back(std::make_unique<Link>(protocol, address, settings_.mapper));
+    const bool condor = protocol == LiveProtocol::kCondor || protocol == LiveProtocol::kCondorUdp;
+    for (auto &link : links_) {
+        const LiveProtocol sim = link->source.protocol();
+        if (condor && (sim == LiveProtocol::kCondor || sim == LiveProtocol::kCondorUdp)) {
+            if (protocol == LiveProtocol::kCondor)
+                link->source.set_condor_version(condor_version);
+            link->add_input(protocol, address);
+            return link->source;
+        }
+    }
+    auto link = std::make_unique<Link>(protocol, settings_.mapper, condor_version);
+    link->add_input(protocol, address);
+    links_.push_back(std::move(link));
     return links_.back()->source;
 }
 
 int LiveLinks::bound_port(size_t link) const
 {
-    return links_.at(link)->reader.bound_port();
+    return links_.at(link)->bound_port();
 }
 
 // Each frame applies the state a feed delivered since the last frame, timed
@@ -60,10 +119,10 @@ void LiveLinks::watch(Link &link, std::chrono::steady_clock::time_point now)
     link.silent_s = since ? *since : std::chrono::duration<double>(now - link.started).count();
     const bool stalled = link.silent_s >= settings_.stall_after_s;
     if (stalled && !link.stalled)
-        log_ << "panelhost: no data from " << link.name << " for " << std::lround(link.silent_s)
+        log_ << "panelhost: no data from " << link.addresses << " (" << link.sim << ") for " << std::lround(link.silent_s)
              << " s; keeping the last values" << std::endl;
     else if (!stalled && link.stalled)
-        log_ << "panelhost: data from " << link.name << " again" << std::endl;
+        log_ << "panelhost: data from " << link.addresses << " (" << link.sim << ") again" << std::endl;
     link.stalled = stalled;
 }
 
@@ -75,17 +134,50 @@ std::string LiveLinks::status() const
             continue;
         if (!status.empty())
             status += "; ";
-        status += "no data from " + link->name + " for " + std::to_string(std::lround(link->silent_s)) + " s";
+        status += "no data from " + link->addresses + " (" + link->sim + ") for " +
+                  std::to_string(std::lround(link->silent_s)) + " s";
     }
     return status;
 }
 
+std::string LiveLinks::title_status() const
+{
+    const auto now = std::chrono::steady_clock::now();
+    const std::string stalls = status();
+    if (!stalls.empty())
+        return stalls;
+    if (now - title_made_ < std::chrono::seconds(1))
+        return title_;
+    title_made_ = now;
+    title_.clear();
+    for (const auto &link : links_) {
+        const LiveCounts c = link->source.counts();
+        const auto since = link->source.seconds_since_data(now);
+        if (!title_.empty())
+            title_ += "; ";
+        title_ += link->name + ": " + std::to_string(c.accepted) + " ok, " + std::to_string(c.rejected) + " bad, " +
+                  (since ? std::to_string(std::lround(*since)) + " s" : "waiting");
+    }
+    return title_;
+}
+
 void LiveLinks::print_counts(std::ostream &out) const
 {
+    const auto now = std::chrono::steady_clock::now();
     for (const auto &link : links_) {
         const LiveCounts c = link->source.counts();
         out << "feed " << link->name << " accepted " << c.accepted << " rejected " << c.rejected << " ignored "
-            << c.ignored << '\n';
+            << c.ignored;
+        if (const auto since = link->source.seconds_since_data(now)) {
+            char age[32];
+            std::snprintf(age, sizeof age, "%.1f", *since);
+            out << " last " << age << " s ago";
+        } else {
+            out << " no data yet";
+        }
+        if (link->xplane)
+            out << " (" << link->xplane->peer() << ")";
+        out << '\n';
     }
 }
 

@@ -32,21 +32,28 @@ public:
     ~LiveLinks();
 
     // Starts receiving (throws FeedError). The source stays valid as long as
-    // the links.
-    LiveSource &listen(LiveProtocol protocol, const FeedAddress &address);
+    // the links. Condor's NMEA and UDP inputs go to one source, whichever
+    // comes first; `condor_version` is the dialect of its NMEA (1 to 3).
+    LiveSource &listen(LiveProtocol protocol, const FeedAddress &address, int condor_version = 2);
     // Runs frames in real time at the frame rate for `seconds`, the panel
     // clock following the real clock from where it stands; false when the
     // frame loop stopped meanwhile.
     bool wait(double seconds);
     // Empty while every feed is fresh, otherwise what is wrong
-    // ("no data from udp:127.0.0.1:5500 for 4 s"), for a window's title.
+    // ("no data from udp:127.0.0.1:5500 (fgfs) for 4 s"), for a window's title.
     std::string status() const;
-    // One line per feed: "feed NAME accepted N rejected N ignored N".
+    // For a window's title: what status() says while a feed is stalled,
+    // otherwise each source in short ("xplane 127.0.0.1:49000: 1200 ok,
+    // 0 bad, 0 s"), renewed once a second so the title does not flicker.
+    std::string title_status() const;
+    // One line per feed: "feed NAME accepted N rejected N ignored N last
+    // AGE s ago" ("no data yet" before the first).
     void print_counts(std::ostream &out) const;
     // When the newest data of any feed arrived (the epoch for none yet):
     // what a frame applying it shows.
     std::chrono::steady_clock::time_point newest_arrival() const;
-    // The UDP port a link receives on (the free one picked for port 0).
+    // The UDP port a link receives on (the free one picked for port 0; the
+    // first of a link with several inputs that has one).
     int bound_port(size_t link) const;
 
 private:
@@ -58,6 +65,8 @@ private:
     std::ostream &log_;
     LiveSettings settings_;
     std::vector<std::unique_ptr<Link>> links_;
+    mutable std::string title_;
+    mutable std::chrono::steady_clock::time_point title_made_{};
 };
 
 } // namespace panelhost

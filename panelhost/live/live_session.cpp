@@ -20,6 +20,26 @@ void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds)
                            "(127.0.0.1 unless HOST is named)");
         command.add_option("--nmea", options.nmea,
                            "Fly live from NMEA 0183: udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/TTY[:BAUD]");
+        command
+            .add_option_function<std::vector<std::string>>(
+                "--xplane", [&options](const std::vector<std::string> &v) { options.xplane = v.empty() ? "" : v[0]; },
+                "Fly live from X-Plane 11/12 at HOST[:PORT] (port 49000 by default), or, with no value, the "
+                "X-Plane found by its network beacon")
+            ->expected(0, 1);
+        command.add_option("--condor", options.condor,
+                           "Fly live from Condor's NMEA output (its COM port through a serial device, or "
+                           "udp:PORT, tcp:HOST:PORT as --nmea)");
+        command.add_option("--condor-version", options.condor_version,
+                           "The Condor sending --condor: 1 or 2 send the wind 180 degrees off, 3 sends it right")
+            ->check(CLI::IsMember({1, 2, 3}))
+            ->default_val(options.condor_version);
+        command.add_option("--condor-udp", options.condor_udp,
+                           "Read Condor 3's UDP instrument stream on [HOST:]PORT (with --condor for the position)");
+        command
+            .add_option_function<std::vector<std::string>>(
+                "--gpsd", [&options](const std::vector<std::string> &v) { options.gpsd = v.empty() ? "" : v[0]; },
+                "Fly live from gpsd at HOST:PORT (localhost:2947 with no value)")
+            ->expected(0, 1);
     }
     // A flag function, not a flag on the optional: CLI11 sets an optional
     // flag to false when neither form is given, which silenced the vario
@@ -75,6 +95,34 @@ LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::
         if (!address)
             throw FeedError("--nmea: " + error);
         links_.listen(LiveProtocol::kNmea, *address);
+        has_feeds_ = true;
+    }
+    if (options.xplane) {
+        const auto address = parse_xplane_address(*options.xplane, error);
+        if (!address)
+            throw FeedError("--xplane: " + error);
+        links_.listen(LiveProtocol::kXplane, *address);
+        has_feeds_ = true;
+    }
+    if (!options.condor.empty()) {
+        const auto address = parse_nmea_address(options.condor, error);
+        if (!address)
+            throw FeedError("--condor: " + error);
+        links_.listen(LiveProtocol::kCondor, *address, options.condor_version);
+        has_feeds_ = true;
+    }
+    if (!options.condor_udp.empty()) {
+        const auto address = parse_fgfs_address(options.condor_udp, error);
+        if (!address)
+            throw FeedError("--condor-udp: " + error);
+        links_.listen(LiveProtocol::kCondorUdp, *address, options.condor_version);
+        has_feeds_ = true;
+    }
+    if (options.gpsd) {
+        const auto address = parse_gpsd_address(*options.gpsd, error);
+        if (!address)
+            throw FeedError("--gpsd: " + error);
+        links_.listen(LiveProtocol::kGpsd, *address);
         has_feeds_ = true;
     }
     if (options.audio_vario.value_or(audio_by_default || has_feeds_)) {

@@ -1,6 +1,7 @@
 // live_session.h - what the live options add to a panel host command: the
 // live links and their script commands, feeds named on the command line
-// (--fgfs, --nmea) and the audio variometer (--audio-vario).
+// (--fgfs, --nmea, --xplane, --condor, --condor-udp, --gpsd) and the audio
+// variometer (--audio-vario).
 #pragma once
 
 #include <iosfwd>
@@ -22,12 +23,23 @@ class ScriptRunner;
 struct LiveOptions {
     std::string fgfs;                 // --fgfs [HOST:]PORT
     std::string nmea;                 // --nmea ADDRESS
+    std::optional<std::string> xplane; // --xplane [HOST[:PORT]] ("" finds it by its beacon)
+    std::string condor;               // --condor ADDRESS (as --nmea)
+    int condor_version = 2;           // --condor-version 1|2|3
+    std::string condor_udp;           // --condor-udp [HOST:]PORT
+    std::optional<std::string> gpsd;  // --gpsd [HOST:PORT] ("" for localhost:2947)
     std::optional<bool> audio_vario;  // --audio-vario / --no-audio-vario
     AudioVarioSettings vario;         // --vario-volume, --vario-sink
     double stall_after_s = 3;         // --stall
+
+    // Whether any feed is named.
+    bool has_feeds() const
+    {
+        return !fgfs.empty() || !nmea.empty() || xplane || !condor.empty() || !condor_udp.empty() || gpsd;
+    }
 };
 
-// Adds the options to a command. `with_feeds`: also --fgfs and --nmea.
+// Adds the options to a command. `with_feeds`: also the feeds.
 void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds);
 
 // Wires the options into a runner for the length of a command.

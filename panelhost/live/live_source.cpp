@@ -1,29 +1,109 @@
 #include "live_source.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "condor_udp.h"
 #include "fgfs_packet.h"
-#include "nmea_sentences.h"
+#include "gpsd_json.h"
 
 namespace panelhost {
 
-void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
+namespace {
+
+// While Condor's UDP stream is this fresh, its vario is the one shown and
+// LXWP0's is left aside (the two would take turns on the needle).
+constexpr auto kCondorUdpFresh = std::chrono::seconds(3);
+
+} // namespace
+
+const char *protocol_name(LiveProtocol protocol)
+{
+    switch (protocol) {
+    case LiveProtocol::kFgfs: return "fgfs";
+    case LiveProtocol::kNmea: return "nmea";
+    case LiveProtocol::kCondor: return "condor";
+    case LiveProtocol::kCondorUdp: return "condor-udp";
+    case LiveProtocol::kGpsd: return "gpsd";
+    case LiveProtocol::kXplane: return "xplane";
+    }
+    return "";
+}
+
+LiveSource::LiveSource(LiveProtocol protocol, int condor_version) : protocol_(protocol)
+{
+    if (protocol == LiveProtocol::kCondor || protocol == LiveProtocol::kCondorUdp) {
+        dialect_.condor = true;
+        dialect_.condor_version = condor_version;
+    }
+}
+
+void LiveSource::set_condor_version(int condor_version)
 {
     std::lock_guard lock(mutex_);
-    // NMEA sentences each carry a part of the state and add to what came
-    // before; a FlightGear packet carries the whole state.
+    dialect_.condor_version = condor_version;
+}
+
+void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
+{
+    take(protocol_, line, arrival);
+}
+
+void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_point arrival)
+{
+    std::lock_guard lock(mutex_);
+    // NMEA sentences, Condor's datagrams, gpsd's reports and X-Plane's
+    // answers each carry a part of the state and add to what came before; a
+    // FlightGear packet carries the whole state.
     AircraftState next = state_.value_or(AircraftState{});
     std::string reason;
     bool used = false;
-    if (protocol_ == LiveProtocol::kFgfs) {
+    bool has_state = true;
+    VarioSamples samples;
+    switch (input) {
+    case LiveProtocol::kFgfs: {
         double sim_time_s = 0;
-        used = parse_fgfs_packet(line, next, sim_time_s, reason);
+        used = parse_fgfs_packet(data, next, sim_time_s, reason);
         if (used)
             next.sim_time_s = sim_time_s;
-    } else {
-        switch (read_nmea_sentence(line, next)) {
+        break;
+    }
+    case LiveProtocol::kNmea:
+    case LiveProtocol::kCondor: {
+        const double udp_vario = next.vertical_speed_ms;
+        switch (read_nmea_sentence(data, next, dialect_, &samples)) {
         case NmeaResult::kUsed: used = true; break;
         case NmeaResult::kIgnored: ++counts_.ignored; return;
         case NmeaResult::kRejected: reason = "bad sentence"; break;
         }
+        if (used && input == LiveProtocol::kCondor && last_condor_udp_ != Clock::time_point{} &&
+            arrival - last_condor_udp_ < kCondorUdpFresh) {
+            next.vertical_speed_ms = udp_vario;
+            samples.count = 0;
+        }
+        break;
+    }
+    case LiveProtocol::kCondorUdp: {
+        CondorUdpFields fields;
+        used = read_condor_udp(data, next, fields, reason);
+        if (used)
+            last_condor_udp_ = arrival;
+        break;
+    }
+    case LiveProtocol::kGpsd:
+        switch (read_gpsd_report(data, next, reason)) {
+        case GpsdResult::kUsed: used = true; break;
+        case GpsdResult::kIgnored: ++counts_.ignored; return;
+        case GpsdResult::kRejected: break;
+        }
+        break;
+    case LiveProtocol::kXplane:
+        used = xplane::read_rref(reinterpret_cast<const uint8_t *>(data.data()), data.size(), xplane_);
+        if (!used)
+            reason = "not an RREF answer";
+        else
+            has_state = xplane::state_from_values(xplane_, next);
+        break;
     }
     if (!used) {
         ++counts_.rejected;
@@ -31,14 +111,37 @@ void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
         return;
     }
     ++counts_.accepted;
-    state_ = next;
+    if (has_state)
+        state_ = next;
+    if (samples.count > 1) {
+        samples_ = samples;
+        samples_from_ = arrival;
+    } else if (samples.count == 1 || input == LiveProtocol::kCondorUdp) {
+        samples_.count = 0;
+    }
     last_arrival_ = arrival;
+}
+
+int LiveSource::sample_index(Clock::time_point now) const
+{
+    if (samples_.count < 2)
+        return 0;
+    const double since_s = std::chrono::duration<double>(now - samples_from_).count();
+    return std::clamp(static_cast<int>(std::floor(since_s * samples_.count)), 0, samples_.count - 1);
 }
 
 std::optional<AircraftState> LiveSource::state_at(double)
 {
+    return state_now(Clock::now());
+}
+
+std::optional<AircraftState> LiveSource::state_now(Clock::time_point now) const
+{
     std::lock_guard lock(mutex_);
-    return state_;
+    std::optional<AircraftState> state = state_;
+    if (state && samples_.count > 1)
+        state->vertical_speed_ms = samples_.ms[static_cast<size_t>(sample_index(now))];
+    return state;
 }
 
 LiveCounts LiveSource::counts() const
@@ -47,10 +150,16 @@ LiveCounts LiveSource::counts() const
     return counts_;
 }
 
-std::optional<uint64_t> LiveSource::sequence() const
+uint64_t LiveSource::sequence(Clock::time_point now) const
 {
     std::lock_guard lock(mutex_);
-    return counts_.accepted;
+    // Each accepted input, and each vario reading played after it.
+    return counts_.accepted * VarioSamples::kMax + static_cast<uint64_t>(sample_index(now));
+}
+
+std::optional<uint64_t> LiveSource::sequence() const
+{
+    return sequence(Clock::now());
 }
 
 std::optional<double> LiveSource::seconds_since_data(Clock::time_point now) const

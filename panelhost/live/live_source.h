@@ -1,7 +1,13 @@
-// live_source.h - a flight source fed as it flies: FlightGear packets or
-// NMEA sentences arrive on a reader thread, the panel takes the latest state
-// at each frame. Counts what it accepted and what it dropped, and knows how
-// long ago the last good data came.
+// live_source.h - a flight source fed as it flies: FlightGear packets, NMEA
+// sentences (plain or Condor's), Condor 3's UDP datagrams, gpsd reports or
+// X-Plane's RREF answers arrive on reader threads, the panel takes the
+// latest state at each frame. One source may take two inputs of one sim
+// (Condor's NMEA position and its UDP instruments). Counts what it accepted
+// and what it dropped, and knows how long ago the last good data came.
+//
+// LXWP0 carries the last second's six vario readings: the source plays them
+// one after the other over the second after the sentence, so the needle
+// moves six times a second where the sentence comes once.
 #pragma once
 
 #include <chrono>
@@ -11,11 +17,16 @@
 #include <string>
 #include <string_view>
 
+#include "nmea_sentences.h"
 #include "sources/aircraft_state.h"
+#include "xplane_packet.h"
 
 namespace panelhost {
 
-enum class LiveProtocol { kFgfs, kNmea };
+enum class LiveProtocol { kFgfs, kNmea, kCondor, kCondorUdp, kGpsd, kXplane };
+
+// "fgfs", "nmea", "condor", "condor-udp", "gpsd", "xplane".
+const char *protocol_name(LiveProtocol protocol);
 
 struct LiveCounts {
     uint64_t accepted = 0; // packets or sentences that changed the state
@@ -27,20 +38,27 @@ class LiveSource : public FlightSource {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit LiveSource(LiveProtocol protocol) : protocol_(protocol) {}
+    // `condor_version`: the Condor whose NMEA dialect kCondor reads (1 to 3).
+    explicit LiveSource(LiveProtocol protocol, int condor_version = 2);
 
-    // One line as it arrived (any thread).
+    // One line (a datagram for kCondorUdp) of the source's own protocol as
+    // it arrived (any thread).
     void take_line(std::string_view line, Clock::time_point arrival = Clock::now());
+    // The same for an input of another protocol the source combines.
+    void take(LiveProtocol input, std::string_view data, Clock::time_point arrival = Clock::now());
 
     // The latest state that arrived, taken as the state at t_s (a feed
     // runs in real time: its latest is its now); the simulator's own clock
     // rides along in sim_time_s where the packet carries one. nullopt
     // before the first good line.
     std::optional<AircraftState> state_at(double t_s) override;
+    // The state as it stands at `now` (the vario readings played so far).
+    std::optional<AircraftState> state_now(Clock::time_point now) const;
 
     LiveCounts counts() const;
-    // Rises by one with every accepted line; tells a frame whether the state
-    // changed since it last looked.
+    // Rises with every accepted line and every vario reading played after
+    // it: tells a frame whether the state changed since it last looked.
+    uint64_t sequence(Clock::time_point now) const;
     std::optional<uint64_t> sequence() const override;
     // Seconds since the last accepted line; nullopt before the first.
     std::optional<double> seconds_since_data(Clock::time_point now = Clock::now()) const;
@@ -49,8 +67,20 @@ public:
     // The reason the last rejected line was dropped.
     std::string last_rejection() const;
 
+    LiveProtocol protocol() const { return protocol_; }
+    // The Condor whose NMEA dialect the source reads from now on.
+    void set_condor_version(int condor_version);
+
 private:
+    // Which of the samples plays at `now`.
+    int sample_index(Clock::time_point now) const;
+
     LiveProtocol protocol_;
+    NmeaDialect dialect_;
+    xplane::Values xplane_;
+    VarioSamples samples_;
+    Clock::time_point samples_from_{};
+    Clock::time_point last_condor_udp_{};
     mutable std::mutex mutex_;
     std::optional<AircraftState> state_;
     LiveCounts counts_;

@@ -173,41 +173,54 @@ bool read_pgrmz(std::string_view sentence, AircraftState &state)
 }
 
 // $LXWP0,logging,ias kmh,baro alt m,vario m/s x6,heading,wind from,wind kmh
-bool read_lxwp0(std::string_view sentence, AircraftState &state)
+bool read_lxwp0(std::string_view sentence, AircraftState &state, const NmeaDialect &dialect, VarioSamples *samples)
 {
     const Fields f = checked_fields(sentence);
     if (f.size() < 13 || f[0] != "LXWP0")
         return false;
-    double ias = 0, altitude = 0, vario = 0, heading = 0, wind_from = 0, wind_kmh = 0;
-    if (!read_optional(f[2], 0, 1000, ias) || !read_optional(f[3], -1000, 100000, altitude) ||
-        !read_optional(f[4], -100, 100, vario) || !read_optional(f[10], 0, 360, heading) ||
-        !read_optional(f[11], 0, 360, wind_from) || !read_optional(f[12], 0, 500, wind_kmh))
+    double airspeed = 0, altitude = 0, heading = 0, wind_from = 0, wind_kmh = 0;
+    if (!read_optional(f[2], 0, 1000, airspeed) || !read_optional(f[3], -1000, 100000, altitude) ||
+        !read_optional(f[10], 0, 360, heading) || !read_optional(f[11], 0, 360, wind_from) ||
+        !read_optional(f[12], 0, 500, wind_kmh))
         return false;
-    // The later vario readings of the last second must be numbers too.
-    for (size_t i = 5; i < 10; ++i) {
-        double later = 0;
-        if (!read_optional(f[i], -100, 100, later))
+    // Every vario reading of the last second must be a number or empty.
+    VarioSamples readings;
+    for (size_t i = 4; i < 10; ++i) {
+        double vario = 0;
+        if (!read_optional(f[i], -100, 100, vario))
             return false;
+        if (!std::isnan(vario))
+            readings.ms[static_cast<size_t>(readings.count++)] = vario;
     }
-    if (!std::isnan(ias))
-        state.indicated_airspeed_kt = ias * kKmhToKnots;
+    if (!std::isnan(airspeed)) {
+        if (dialect.condor)
+            state.true_airspeed_kt = airspeed * kKmhToKnots;
+        else
+            state.indicated_airspeed_kt = airspeed * kKmhToKnots;
+    }
     if (!std::isnan(altitude))
         state.pressure_altitude_m = altitude;
-    if (!std::isnan(vario))
-        state.vertical_speed_ms = vario;
+    if (readings.count > 0)
+        state.vertical_speed_ms = readings.ms[0];
     if (!std::isnan(wind_from) && !std::isnan(wind_kmh)) {
-        state.wind_from_deg = wind_from;
+        const bool turned = dialect.condor && dialect.condor_version < 3;
+        state.wind_from_deg = turned ? std::fmod(wind_from + 180.0, 360.0) : wind_from;
         state.wind_speed_kt = wind_kmh * kKmhToKnots;
     }
+    if (samples != nullptr)
+        *samples = readings;
     return true;
 }
 
-NmeaResult read_nmea_sentence(std::string_view sentence, AircraftState &state)
+NmeaResult read_nmea_sentence(std::string_view sentence, AircraftState &state, const NmeaDialect &dialect,
+                              VarioSamples *samples)
 {
     const std::string_view body = nmea_checked_body(sentence);
     if (body.empty())
         return NmeaResult::kRejected;
     const std::string_view name = body.substr(0, body.find(','));
+    if (name == "LXWP0")
+        return read_lxwp0(sentence, state, dialect, samples) ? NmeaResult::kUsed : NmeaResult::kRejected;
     bool (*reader)(std::string_view, AircraftState &) = nullptr;
     if (is_kind(name, "RMC"))
         reader = read_rmc;
@@ -215,8 +228,6 @@ NmeaResult read_nmea_sentence(std::string_view sentence, AircraftState &state)
         reader = read_gga;
     else if (name == "PGRMZ")
         reader = read_pgrmz;
-    else if (name == "LXWP0")
-        reader = read_lxwp0;
     if (reader == nullptr)
         return NmeaResult::kIgnored;
     return reader(sentence, state) ? NmeaResult::kUsed : NmeaResult::kRejected;

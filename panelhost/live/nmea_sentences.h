@@ -8,6 +8,7 @@
 // (RMC status V, GGA quality 0) is accepted and changes nothing.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "sources/aircraft_state.h"
@@ -25,13 +26,34 @@ bool read_rmc(std::string_view sentence, AircraftState &state);
 bool read_gga(std::string_view sentence, AircraftState &state);
 // PGRMZ: pressure altitude (feet or metres).
 bool read_pgrmz(std::string_view sentence, AircraftState &state);
-// LXWP0: indicated airspeed, vario, wind.
-bool read_lxwp0(std::string_view sentence, AircraftState &state);
+// What a sender makes of the sentences it shares with others. Condor sends
+// LXWP0 with the true airspeed where LX's instruments put the indicated one,
+// and Condor 1 and 2 give the wind's direction 180 degrees off (the way it
+// blows to); Condor 3 gives it right.
+struct NmeaDialect {
+    bool condor = false;
+    int condor_version = 2;
+};
+
+// LXWP0's vario readings of the second before it was sent, in the order
+// they were measured (the sentence's first is the oldest).
+struct VarioSamples {
+    static constexpr int kMax = 6;
+    std::array<double, kMax> ms{};
+    int count = 0;
+};
+
+// LXWP0: indicated (Condor: true) airspeed, pressure altitude, vario (the
+// first of its readings), wind; `samples`, when given, gets every vario
+// reading the sentence has.
+bool read_lxwp0(std::string_view sentence, AircraftState &state, const NmeaDialect &dialect = {},
+                VarioSamples *samples = nullptr);
 
 enum class NmeaResult { kUsed, kIgnored, kRejected };
 // Any of the above by its name. A sentence of another kind with a good
 // checksum is ignored; a bad frame or checksum, or a bad sentence of a kind
 // above, is rejected.
-NmeaResult read_nmea_sentence(std::string_view sentence, AircraftState &state);
+NmeaResult read_nmea_sentence(std::string_view sentence, AircraftState &state, const NmeaDialect &dialect = {},
+                              VarioSamples *samples = nullptr);
 
 } // namespace panelhost

@@ -43,7 +43,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             WindowOptions window;
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
-            window.status = [&session, &served] { return joined_status(session.links().status(), served); };
+            window.status = [&session, &served] { return joined_status(session.links().title_status(), served); };
             if (served)
                 runner.loop().add_presenter([&served, &session](const FrameInfo &) {
                     served->after_frame(false, wall_clock_ms(session.links().newest_arrival()));

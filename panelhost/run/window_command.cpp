@@ -55,7 +55,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
             runner.loop().add_presenter([&served](const FrameInfo &) { served->after_frame(false); });
             add_serve_commands(runner, *served);
         }
-        window.status = [&live, &served] { return joined_status(live.links().status(), served); };
+        window.status = [&live, &served] { return joined_status(live.links().title_status(), served); };
         return run_window(runner, window);
     } catch (const FeedError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
