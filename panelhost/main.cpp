@@ -163,10 +163,9 @@ int main(int argc, char **argv)
                          "(a headless run flies as fast as it can)\n";
             return 2;
         }
-        if ((!run_live.fgfs.empty() || !run_live.nmea.empty()) &&
-            (!run_options.flight.empty() || !run_options.script.empty())) {
-            std::cerr << "panelhost run: --fgfs and --nmea fly live from the feed; a flight log or --script "
-                         "cannot go with them\n";
+        if (run_live.has_feeds() && (!run_options.flight.empty() || !run_options.script.empty())) {
+            std::cerr << "panelhost run: a live feed (--fgfs, --nmea, --xplane, --condor, --condor-udp, --gpsd) "
+                         "flies live; a flight log or --script cannot go with it\n";
             return 2;
         }
     }
