@@ -348,8 +348,8 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "--speed", "fast"}, "--speed"},
         {{"run", "a.igc", "b.igc"}, "b.igc"},
         {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window or the served panel; give --window or --serve with it"},
-        {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with them"},
-        {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with them"},
+        {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with it"},
+        {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with it"},
     };
     for (const Case &c : cases) {
         const HostRun run = testsupport::run_panelhost(c.args, folder.path());
