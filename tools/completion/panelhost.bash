@@ -9,10 +9,10 @@ _panelhost()
 
     local global_options="--modules --data --settings --fps --wind --units --help"
     local live_options="--audio-vario --no-audio-vario --vario-volume --vario-sink --vario-no-sink-tone --stall"
-    local feed_options="--fgfs --nmea"
-    local run_options="--waypoints --script --out --window --speed $feed_options $live_options"
+    local feed_options="--fgfs --nmea --xplane --condor --condor-version --condor-udp --gpsd --serve"
+    local run_options="--waypoints --script --out --force --window --speed $feed_options $live_options"
     local window_options="--panel --script --exit-after-script $feed_options $live_options"
-    local script_options="$live_options"
+    local script_options="--serve $live_options"
 
     case $prev in
         --modules|--data|--out)
@@ -27,7 +27,7 @@ _panelhost()
         --units)
             COMPREPLY=($(compgen -W "metric nautical imperial" -- "$cur"))
             return ;;
-        --fps|--wind|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--nmea)
+        --fps|--wind|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--nmea|--xplane|--condor|--condor-version|--condor-udp|--gpsd|--serve)
             return ;;
     esac
 
