@@ -93,22 +93,32 @@ void FrameLoop::run_frame(bool draw, bool still)
     if (!still)
         for (const FrameInput &input : inputs_)
             input(clock_ms_);
-    const bool shown = std::any_of(presenters_.begin(), presenters_.end(),
-                                   [](const PresenterEntry &p) { return p.shows_frames; });
+    const bool shown = !quiet_ && std::any_of(presenters_.begin(), presenters_.end(),
+                                              [](const PresenterEntry &p) { return p.shows_frames; });
     host_.frame(draw || shown);
     const FrameInfo info{clock_ms_, draw || shown, still};
     for (const PresenterEntry &p : presenters_)
-        p.present(info);
+        if (!quiet_ || !p.shows_frames)
+            p.present(info);
 }
 
 void FrameLoop::hold_while_paused()
 {
-    while (pacer_.paused() && !stopping()) {
-        wait_until(Pacer::Clock::now() + pacer_.refresh_period());
-        if (stopping())
-            break;
-        run_frame(true, true);
+    while (pacer_.paused() && hold_frame()) {
     }
+}
+
+bool FrameLoop::hold_frame()
+{
+    if (stopping())
+        return false;
+    wait_until(Pacer::Clock::now() + pacer_.refresh_period());
+    if (between_frames_)
+        between_frames_();
+    if (stopping())
+        return false;
+    run_frame(true, true);
+    return !stopping();
 }
 
 bool FrameLoop::frame(bool draw)
@@ -120,7 +130,7 @@ bool FrameLoop::frame(bool draw)
         return false;
     }
     --frame_budget_;
-    if (!paced_) {
+    if (!paced_ || quiet_) {
         run_frame(draw, false);
         return !stopping();
     }
@@ -136,6 +146,8 @@ bool FrameLoop::frame(bool draw)
     for (const PresenterEntry &p : presenters_)
         if (show || !p.shows_frames)
             p.present(info);
+    if (between_frames_)
+        between_frames_();
     hold_while_paused();
     return !stopping();
 }

@@ -23,6 +23,8 @@
 //       in through host().panel().gauge_at() and host().press()/release()
 //   set_waiter(Waiter)            how to wait until a deadline (default:
 //       sleep, waking for stop signals)
+//   set_between_frames(fn)        run between paced frames and still frames:
+//       where a driver acts on what the window's events asked (a seek)
 //   request_stop(StopReason)      a presenter or driver ends the loop
 #pragma once
 
@@ -83,6 +85,16 @@ public:
     // or one per display refresh when 0. Returns false when stopped.
     bool run_real_time(double seconds, double frames_per_second = 0);
 
+    // One still frame a display refresh from now: no input, no panel time;
+    // the between-frames action runs first. For a driver that holds the
+    // panel on screen (the end of a replay). False when stopped.
+    bool hold_frame();
+    void set_between_frames(std::function<void()> action) { between_frames_ = std::move(action); }
+    // While quiet, frames run at once, drawn only when asked, and only
+    // presenters that watch (not show) get them: a seek flying the frames
+    // in between.
+    void set_quiet(bool quiet) { quiet_ = quiet; }
+
     // Clock-set frames wait until their time has come (the window) or run
     // at once (headless, the default).
     void set_paced(bool paced) { paced_ = paced; }
@@ -123,6 +135,8 @@ private:
     bool paced_ = false;
     Pacer pacer_;
     Waiter waiter_;
+    std::function<void()> between_frames_;
+    bool quiet_ = false;
     uint64_t frame_budget_ = UINT64_MAX;
     StopReason stop_ = StopReason::none;
     int signal_number_ = 0;

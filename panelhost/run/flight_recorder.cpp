@@ -113,6 +113,7 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
     }
     ++pictures_;
     sheet_.add(panel, clock_text(moment.flight_time_s) + "  " + moment.reason);
+    moment_times_.push_back(moment.flight_time_s);
 }
 
 bool FlightRecorder::finish(double flight_time_s, std::string &error)

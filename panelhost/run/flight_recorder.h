@@ -28,6 +28,8 @@ public:
 
     // The pictures taken so far.
     size_t pictures() const { return pictures_; }
+    // The flight times of the telling moments pictured so far.
+    const std::vector<double> &moment_times() const { return moment_times_; }
     std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
     std::filesystem::path sheet_path() const { return out_dir_ / "contact-sheet.png"; }
     long rows() const { return rows_; }
@@ -44,6 +46,7 @@ private:
     TellingMoments moments_;
     ContactSheet sheet_;
     size_t pictures_ = 0;
+    std::vector<double> moment_times_;
     long next_second_ = 0;
     long rows_ = 0;
     std::string error_;

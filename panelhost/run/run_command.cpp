@@ -21,6 +21,7 @@
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "progress_line.h"
+#include "replay_controls.h"
 #include "script_runner.h"
 #include "stop_signal.h"
 #include "sources/igc_reader.h"
@@ -208,11 +209,17 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         }
         loop.pacer().set_speed(options.speed);
     }
+    std::unique_ptr<ReplayControls> controls;
+    if (window)
+        controls = std::make_unique<ReplayControls>(loop, *player, *player->flight(), window->window(),
+                                                    [&recorder] { return recorder->moment_times(); }, out);
     std::istringstream script(plan.script_text);
     const int status = runner.run_lines(script, plan.script_name, flying_err);
-    // The end stays on screen a moment before the window goes.
-    if (window && status == 0 && loop.stop_reason() == StopReason::none)
-        window->window().wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
+    // The window stays at the last fix, the controls working, until the
+    // pilot quits.
+    if (controls && status == 0)
+        controls->hold_at_end();
+    controls.reset();
     window.reset();
     progress.finish();
     if (status != 0)

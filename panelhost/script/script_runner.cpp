@@ -285,6 +285,21 @@ void ScriptRunner::add_commands()
         for (const HostEvent &e : host_.events().take())
             out_ << "event " << e.id << ' ' << e.value << '\n';
     });
+    add_command("speed", [this](const Words &w) {
+        expect_count(w, 1, 1, "speed X");
+        const double speed = parse_value(w[0]);
+        if (!(speed >= Pacer::kMinSpeed && speed <= Pacer::kMaxSpeed))
+            throw ScriptError("speed '" + w[0] + "' is not a number from 0.25 to 256");
+        loop_.pacer().set_speed(speed);
+    });
+    add_command("pause", [this](const Words &w) {
+        expect_count(w, 0, 0, "pause");
+        loop_.pacer().set_paused(true);
+    });
+    add_command("resume", [this](const Words &w) {
+        expect_count(w, 0, 0, "resume");
+        loop_.pacer().set_paused(false);
+    });
     add_panel_commands(*this);
 }
 

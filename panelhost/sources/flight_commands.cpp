@@ -184,8 +184,7 @@ void FlightPlayer::seek(double target_s)
         set_flight_time(target_s);
     } else {
         // Forward: the frames in between are flown undrawn and unpaced.
-        const bool paced = loop_.paced();
-        loop_.set_paced(false);
+        loop_.set_quiet(true);
         const double fps = options_.fps;
         const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target_s * fps + 1e-9);
         for (double k = first; k <= last; ++k) {
@@ -194,7 +193,7 @@ void FlightPlayer::seek(double target_s)
                 break;
         }
         set_flight_time(target_s);
-        loop_.set_paced(paced);
+        loop_.set_quiet(false);
     }
     loop_.pacer().unpair();
 }

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <iostream>
@@ -36,6 +38,34 @@ std::string timestamped_name()
     char full[80];
     std::snprintf(full, sizeof full, "%s-%03d.png", name, static_cast<int>(ms));
     return full;
+}
+
+std::optional<WindowKey> window_key(SDL_Keycode key)
+{
+    switch (key) {
+    case SDLK_SPACE: return WindowKey::space;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:
+    case SDLK_KP_PLUS: return WindowKey::plus;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: return WindowKey::minus;
+    case SDLK_UP: return WindowKey::up;
+    case SDLK_DOWN: return WindowKey::down;
+    case SDLK_LEFT: return WindowKey::left;
+    case SDLK_RIGHT: return WindowKey::right;
+    case SDLK_PAGEUP: return WindowKey::page_up;
+    case SDLK_PAGEDOWN: return WindowKey::page_down;
+    case SDLK_HOME: return WindowKey::home;
+    case SDLK_END: return WindowKey::end;
+    case SDLK_n: return WindowKey::n;
+    case SDLK_b: return WindowKey::b;
+    case SDLK_h: return WindowKey::h;
+    case SDLK_F1: return WindowKey::f1;
+    case SDLK_q: return WindowKey::q;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return WindowKey::enter;
+    default: return std::nullopt;
+    }
 }
 
 } // namespace
@@ -142,6 +172,9 @@ void PanelWindow::close()
     if (arrow_ != nullptr)
         SDL_FreeCursor(arrow_);
     hand_ = arrow_ = nullptr;
+    if (footer_texture_ != nullptr)
+        SDL_DestroyTexture(footer_texture_);
+    footer_texture_ = nullptr;
     if (texture_ != nullptr)
         SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr)
@@ -179,16 +212,43 @@ void PanelWindow::upload(const Framebuffer &panel)
     needs_redraw_ = true;
 }
 
+void PanelWindow::upload_footer()
+{
+    if (footer_ == nullptr || footer_->width <= 0 || footer_->height <= 0)
+        return;
+    int w = 0, h = 0;
+    if (footer_texture_ != nullptr)
+        SDL_QueryTexture(footer_texture_, nullptr, nullptr, &w, &h);
+    if (footer_texture_ == nullptr || w != footer_->width || h != footer_->height) {
+        if (footer_texture_ != nullptr)
+            SDL_DestroyTexture(footer_texture_);
+        footer_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            footer_->width, footer_->height);
+        if (footer_texture_ == nullptr)
+            return;
+        SDL_SetTextureBlendMode(footer_texture_, SDL_BLENDMODE_NONE);
+        footer_shown_.reset(0, 0);
+    }
+    if (footer_shown_.width == footer_->width && footer_shown_.height == footer_->height &&
+        footer_shown_.pixels == footer_->pixels)
+        return;
+    footer_shown_ = *footer_;
+    SDL_UpdateTexture(footer_texture_, nullptr, footer_->pixels.data(),
+                      static_cast<int>(footer_->width * sizeof(uint32_t)));
+    needs_redraw_ = true;
+}
+
 void PanelWindow::present()
 {
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width <= 0 || panel.height <= 0)
         return;
-    if (panel.width != sized_for_.x || panel.height != sized_for_.y) {
+    const int shown_height = panel.height + footer_height();
+    if (panel.width != sized_for_.x || shown_height != sized_for_.y) {
         // A script loaded gauges or a layout: the window takes the panel's
         // new size.
-        sized_for_ = {panel.width, panel.height};
-        const PanelPoint size = window_size_for(panel.width, panel.height);
+        sized_for_ = {panel.width, shown_height};
+        const PanelPoint size = window_size_for(panel.width, shown_height);
         SDL_SetWindowSize(window_, size.x, size.y);
         needs_redraw_ = true;
     }
@@ -204,20 +264,26 @@ void PanelWindow::present()
         shown_ = Framebuffer{};
     }
     upload(panel);
+    upload_footer();
     if (!needs_redraw_)
         return;
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const WindowRect r = fit_panel(panel.width, panel.height, out_w, out_h);
-    const SDL_Rect target{r.x, r.y, r.width, r.height};
+    const WindowRect r = fit_panel(panel.width, shown_height, out_w, out_h);
+    const int panel_h = static_cast<int>(std::lround(static_cast<double>(r.height) * panel.height / shown_height));
+    const SDL_Rect target{r.x, r.y, r.width, panel_h};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    if (footer_texture_ != nullptr && footer_height() > 0) {
+        const SDL_Rect below{r.x, r.y + panel_h, r.width, r.height - panel_h};
+        SDL_RenderCopy(renderer_, footer_texture_, nullptr, &below);
+    }
     SDL_RenderPresent(renderer_);
     needs_redraw_ = false;
 }
 
-std::optional<Panel::Hit> PanelWindow::gauge_under(int window_x, int window_y) const
+std::optional<PanelPoint> PanelWindow::shown_point(int window_x, int window_y) const
 {
     // Mouse positions are in window units, drawing in output pixels; they
     // differ on a high-density screen.
@@ -226,19 +292,30 @@ std::optional<Panel::Hit> PanelWindow::gauge_under(int window_x, int window_y) c
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
     if (win_w <= 0 || win_h <= 0)
         return std::nullopt;
-    const int pw = host_.panel().width(), ph = host_.panel().height();
+    const int pw = host_.panel().width(), ph = host_.panel().height() + footer_height();
     const WindowRect r = fit_panel(pw, ph, out_w, out_h);
     // The centre of the window pixel, in output pixels.
     const double ox = (window_x + 0.5) * out_w / win_w;
     const double oy = (window_y + 0.5) * out_h / win_h;
-    const auto p = window_to_panel(r, pw, ph, ox, oy);
-    if (!p)
+    return window_to_panel(r, pw, ph, ox, oy);
+}
+
+std::optional<Panel::Hit> PanelWindow::gauge_under(int window_x, int window_y) const
+{
+    const auto p = shown_point(window_x, window_y);
+    if (!p || p->y >= host_.panel().height())
         return std::nullopt;
     return host_.panel().gauge_at(p->x, p->y);
 }
 
 void PanelWindow::press(int window_x, int window_y)
 {
+    if (const auto p = shown_point(window_x, window_y); p && p->y >= host_.panel().height()) {
+        footer_held_ = true;
+        if (on_footer_press_)
+            on_footer_press_(p->x);
+        return;
+    }
     if (const auto hit = gauge_under(window_x, window_y)) {
         host_.press(*hit->gauge, hit->x, hit->y);
         held_ = true;
@@ -288,6 +365,8 @@ void PanelWindow::handle(const SDL_Event &event)
             quit_ = true;
         else if (event.key.keysym.sym == SDLK_F12 || event.key.keysym.sym == SDLK_s)
             save_picture();
+        else if (const auto key = window_key(event.key.keysym.sym); key && on_key_)
+            on_key_(*key);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT && !held_)
@@ -298,9 +377,14 @@ void PanelWindow::handle(const SDL_Event &event)
             host_.release();
             held_ = false;
         }
+        if (event.button.button == SDL_BUTTON_LEFT)
+            footer_held_ = false;
         break;
     case SDL_MOUSEMOTION:
         update_cursor(event.motion.x, event.motion.y);
+        if (footer_held_ && (event.motion.state & SDL_BUTTON_LMASK) != 0 && on_footer_press_)
+            if (const auto p = shown_point(event.motion.x, event.motion.y))
+                on_footer_press_(p->x);
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ class WindowError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The keys a driver may answer (beyond the window's own: Esc, F12, S).
+enum class WindowKey { space, plus, minus, up, down, left, right, page_up, page_down, home, end, n, b, h, f1, q, enter };
 
 class PanelWindow {
 public:
@@ -48,6 +52,15 @@ public:
     // Saves the panel's picture as a timestamped PNG; returns its path, or
     // "" after a message on stderr.
     std::string save_picture();
+    // A picture the driver draws under the panel (a timeline strip), as
+    // wide as the panel; null for none. Read at each present(); it must
+    // live while set.
+    void set_footer(const Framebuffer *footer) { footer_ = footer; }
+    // Called for the keys above, between frames.
+    void on_key(std::function<void(WindowKey)> handler) { on_key_ = std::move(handler); }
+    // Called when the left button goes down on the footer or drags over it
+    // with the button held: x in footer pixels.
+    void on_footer_press(std::function<void(int x)> handler) { on_footer_press_ = std::move(handler); }
     // Adds `status` to the window's title ("" for none): what a pilot must
     // know at a glance, such as a live feed that went quiet.
     void show_status(const std::string &status);
@@ -61,6 +74,10 @@ private:
     void update_cursor(int window_x, int window_y);
     std::optional<Panel::Hit> gauge_under(int window_x, int window_y) const;
     void upload(const Framebuffer &panel);
+    void upload_footer();
+    int footer_height() const { return footer_ != nullptr ? footer_->height : 0; }
+    // The window point in panel-and-footer pixels, or nullopt off them.
+    std::optional<PanelPoint> shown_point(int window_x, int window_y) const;
 
     Host &host_;
     std::string title_;
@@ -77,6 +94,12 @@ private:
     bool needs_redraw_ = true;
     Clock::duration refresh_period_{};
     Framebuffer shown_;     // what the texture holds
+    const Framebuffer *footer_ = nullptr;
+    Framebuffer footer_shown_; // what the footer's texture holds
+    SDL_Texture *footer_texture_ = nullptr;
+    bool footer_held_ = false;
+    std::function<void(WindowKey)> on_key_;
+    std::function<void(int)> on_footer_press_;
     PanelPoint sized_for_;  // the panel size the window took last
 };
 

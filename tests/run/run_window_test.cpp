@@ -1,6 +1,6 @@
 // `panelhost run --window` under a real X server: the flight plays in a
 // window named for the run, at --speed, and the run still leaves its CSV
-// and contact sheet when the flight ends.
+// and contact sheet when the pilot quits at the end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +29,11 @@ TEST(RunWindowTest, FliesInTheWindowAndKeepsItsRecord)
                                  x.environment(windowtest::sanitizer_settings()), folder.path(), "run");
     const std::string window = x.run("xdotool search --sync --name '^panelhost run'");
     EXPECT_FALSE(window.empty());
+    // At the end the window stays at the last fix until Q.
+    ASSERT_TRUE(windowtest::wait_for([&] { return run.out().find("Q quits the window") != std::string::npos; },
+                                     std::chrono::minutes(5)))
+        << run.out() << run.err();
+    x.run("xdotool key --window " + window.substr(0, window.find('\n')) + " q");
     const auto status = run.wait_for_exit(std::chrono::minutes(5));
     ASSERT_TRUE(status.has_value()) << "still running";
     ASSERT_EQ(*status, 0) << run.err();

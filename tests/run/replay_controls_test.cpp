@@ -1,0 +1,141 @@
+// The replay controls of `panelhost run --window` under a real X server,
+// driven with xdotool: a paused replay stands still while frames go on, End
+// flies to the last fix and the window stays there until Q, and a click on
+// the timeline strip under the panel moves the flight there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "temp_folder.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The first `fixes` fixes of the demo flight, as a log of their own.
+std::string demo_cut(int fixes)
+{
+    std::ifstream demo(std::string(PANEL_DEMO_DIR) + "/demo.igc");
+    std::string line, cut;
+    int kept = 0;
+    while (std::getline(demo, line) && kept < fixes)
+        cut += line + "\n", kept += line.starts_with("B");
+    return cut;
+}
+
+int csv_rows(const fs::path &csv)
+{
+    std::ifstream in(csv);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line))
+        ++rows;
+    return rows;
+}
+
+// A replay at real time in the window, long enough that it never ends by
+// itself during a test.
+class ReplayUnderX : public testing::Test {
+protected:
+    static constexpr int kFixes = 600; // ten minutes
+
+    void start()
+    {
+        folder.write("flight.igc", demo_cut(kFixes));
+        run.emplace(std::vector<std::string>{PANELHOST_BINARY, "run", "flight.igc", "--window", "--speed", "1",
+                                             "--out", "w"},
+                    x.environment(windowtest::sanitizer_settings()), folder.path(), "run");
+        window = x.run("xdotool search --sync --name '^panelhost run'");
+        window = window.substr(0, window.find('\n'));
+        ASSERT_FALSE(window.empty());
+        // The controls and the strip under the panel are there.
+        ASSERT_TRUE(said("replay: H shows the keys")) << run->err();
+        std::this_thread::sleep_for(500ms);
+    }
+
+    void key(const std::string &name) const { x.run("xdotool key --window " + window + " " + name); }
+
+    bool said(const std::string &text) const
+    {
+        return windowtest::wait_for([&] { return run->out().find(text) != std::string::npos; }, 120s);
+    }
+
+    // Quits at the end and checks that the run ended well.
+    void quit_at_end()
+    {
+        ASSERT_TRUE(said("Q quits the window")) << run->out() << run->err();
+        key("q");
+        const auto status = run->wait_for_exit(2min);
+        ASSERT_TRUE(status.has_value()) << "still running";
+        EXPECT_EQ(*status, 0) << run->err();
+    }
+
+    // The window's size in pixels.
+    std::pair<int, int> size() const
+    {
+        std::istringstream shape(x.run("xdotool getwindowgeometry --shell " + window));
+        std::string line;
+        int w = 0, h = 0;
+        while (std::getline(shape, line)) {
+            if (line.starts_with("WIDTH="))
+                w = std::stoi(line.substr(6));
+            if (line.starts_with("HEIGHT="))
+                h = std::stoi(line.substr(7));
+        }
+        return {w, h};
+    }
+
+    testsupport::TempFolder folder;
+    windowtest::XServer x{folder.path()};
+    std::optional<windowtest::ChildProcess> run;
+    std::string window;
+};
+
+TEST_F(ReplayUnderX, PausedItStandsStillAndEndWaitsForQ)
+{
+    start();
+    key("space");
+    ASSERT_TRUE(said("replay: paused at")) << run->out();
+    // The frame that was due when the key came is shown; then it holds.
+    std::this_thread::sleep_for(500ms);
+    // Frames keep running while paused; the picture does not move.
+    const windowtest::Image first = x.capture(window);
+    std::this_thread::sleep_for(1s);
+    const windowtest::Image second = x.capture(window);
+    EXPECT_EQ(windowtest::count_differences(first, second), 0);
+    key("space");
+    ASSERT_TRUE(said("replay: playing from"));
+    // End flies the rest of the flight at once; the window stays open at
+    // the last fix until Q, and the record covers the whole flight.
+    key("End");
+    quit_at_end();
+    EXPECT_EQ(csv_rows(folder.path() / "w" / "flight.csv"), 1 + kFixes);
+}
+
+TEST_F(ReplayUnderX, AClickOnTheTimelineSeeksThere)
+{
+    start();
+    const auto [w, h] = size();
+    ASSERT_GT(w, 0);
+    // Three quarters along the strip at the window's foot.
+    x.run("xdotool mousemove --window " + window + " " + std::to_string(w * 3 / 4) + " " + std::to_string(h - 8) +
+          " click 1");
+    ASSERT_TRUE(said("replay: seek to ")) << run->out();
+    const std::string out = run->out();
+    const std::string to = out.substr(out.find("replay: seek to ") + 16, 4); // M:SS
+    // Ten minutes of flight: three quarters is about 7:30, give or take
+    // the pixels of the strip and the bars around it.
+    const int seconds = std::stoi(to.substr(0, 1)) * 60 + std::stoi(to.substr(2, 2));
+    EXPECT_NEAR(seconds, 450, 15) << out;
+    key("End");
+    quit_at_end();
+}
+
+} // namespace
