@@ -3,13 +3,17 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <sstream>
 
 #include "fly_live.h"
+#include "live_recorder.h"
 #include "panel_layout.h"
 #include "run_window.h"
 #include "script_runner.h"
+#include "waypoint_file.h"
 
 namespace panelhost {
 
@@ -18,17 +22,25 @@ namespace fs = std::filesystem;
 namespace {
 
 // The navigator's working folder: made, with the waypoint file in it.
-bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostream &err)
+bool prepare_folder(const fs::path &dir, const std::string &waypoints, const std::string &home, std::ostream &err)
 {
+    std::string routica;
+    try {
+        routica = load_waypoint_file(waypoints, home, err);
+    } catch (const WaypointFileError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir)) {
         err << "panelhost run: " << dir.string() << ": cannot make the output folder\n";
         return false;
     }
-    fs::copy_file(waypoints, dir / "ROUTICA.dat", fs::copy_options::overwrite_existing, ec);
-    if (ec) {
-        err << "panelhost run: " << waypoints << ": cannot copy the waypoint file: " << ec.message() << '\n';
+    try {
+        write_waypoint_file(dir / "ROUTICA.dat", routica);
+    } catch (const WaypointFileError &e) {
+        err << "panelhost run: " << e.what() << '\n';
         return false;
     }
     return true;
@@ -39,7 +51,7 @@ bool prepare_folder(const fs::path &dir, const std::string &waypoints, std::ostr
 int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
     const fs::path dir = fs::absolute(setup.out_dir.empty() ? timestamped_folder_name("panel-live") : setup.out_dir);
-    if (!prepare_folder(dir, setup.waypoints, err))
+    if (!prepare_folder(dir, setup.waypoints, setup.home, err))
         return 2;
     WorkingDirectory work(dir);
     Host host(setup.modules);
@@ -48,8 +60,34 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
     std::istringstream prelude("panel " + default_layout_path() + "\nframe\nclick routica_nav 108 31\n");
     if (runner.run(prelude, "<live panel>", err) != 0)
         return 2;
+    std::unique_ptr<LiveRecorder> recorder;
     try {
-        LiveSession session(runner, live, err, true, setup.mapper);
+        recorder = std::make_unique<LiveRecorder>(host, dir);
+    } catch (const std::runtime_error &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    }
+    // The session's record: flight.igc and flight.csv, from each state applied.
+    MapperSettings mapper = setup.mapper;
+    mapper.on_applied = [&recorder](const AircraftState &s, const DerivedValues &d, double t_s) {
+        recorder->applied(s, d, t_s);
+    };
+    // Said when the session ends, however it ends.
+    struct RecordReport {
+        LiveRecorder &recorder;
+        std::ostream &out, &err;
+        ~RecordReport()
+        {
+            std::string error;
+            if (!recorder.finish(error))
+                err << "panelhost run: " << error << '\n';
+            else
+                out << "panelhost run: recorded " << recorder.fixes() << " fixes in " << recorder.igc_path().string()
+                    << " and " << recorder.rows() << " rows in " << recorder.csv_path().string() << std::endl;
+        }
+    } report{*recorder, out, err};
+    try {
+        LiveSession session(runner, live, err, true, mapper);
         if (setup.window) {
             WindowOptions window;
             window.title = "panelhost run - live";

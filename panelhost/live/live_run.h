@@ -13,7 +13,8 @@ namespace panelhost {
 
 struct LiveRunSetup {
     std::string modules;   // the gauge modules' folder
-    std::string waypoints; // ROUTICA.dat for the navigator
+    std::string waypoints; // ROUTICA.dat or SeeYou CUP for the navigator
+    std::string home;      // a CUP file's home point; empty: its first airfield
     std::string out_dir;   // "" for ./panel-live-YYYYMMDD-HHMMSS
     bool window = false;
     MapperSettings mapper; // --wind, --units

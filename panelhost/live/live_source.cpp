@@ -16,6 +16,7 @@ void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
     if (protocol_ == LiveProtocol::kFgfs) {
         double sim_time_s = 0;
         used = parse_fgfs_packet(line, next, sim_time_s, reason);
+        next.sim_time_s = sim_time_s;
     } else {
         switch (read_nmea_sentence(line, next)) {
         case NmeaResult::kUsed: used = true; break;

@@ -12,16 +12,6 @@ namespace panelhost {
 
 namespace {
 
-const char *const kNavigator = "routica_nav";
-
-std::string csv_text(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 // "0h12m05s-arrival-fulda": the flight time and the reason, for file names.
 std::string picture_stem(size_t number, const TellingMoment &m)
 {
@@ -42,56 +32,28 @@ std::string picture_stem(size_t number, const TellingMoment &m)
 
 } // namespace
 
-FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir) : host_(host), out_dir_(std::move(out_dir))
+// The pictures' folder first: the CSV goes beside it.
+static std::filesystem::path made_pictures_folder(const std::filesystem::path &out_dir)
 {
     std::error_code ec;
-    std::filesystem::create_directories(out_dir_ / "pictures", ec);
+    std::filesystem::create_directories(out_dir / "pictures", ec);
     if (ec)
-        throw std::runtime_error((out_dir_ / "pictures").string() + ": cannot make the folder: " + ec.message());
-    csv_.open(csv_path());
-    if (!csv_)
-        throw std::runtime_error(csv_path().string() + ": cannot write");
-    csv_ << "flight_time_s";
-    for (const SimVariable *v : sim_variables())
-        csv_ << ',' << v->name;
-    csv_ << ",title,second_line\n";
+        throw std::runtime_error((out_dir / "pictures").string() + ": cannot make the folder: " + ec.message());
+    return out_dir / "flight.csv";
 }
 
-const std::string &FlightRecorder::screen_line(size_t which) const
+FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir, const FlightMoment *moment)
+    : host_(host), out_dir_(std::move(out_dir)), csv_(host, made_pictures_folder(out_dir_)), moment_(moment)
 {
-    static const std::string none;
-    Gauge *nav = host_.find(kNavigator);
-    if (nav == nullptr || !nav->installed)
-        return none;
-    // The navigator's first two string elements are its screen lines.
-    const std::string *found = &none;
-    size_t seen = 0;
-    walk_elements(nav->root(), [&](ELEMENT_HEADER *e) {
-        if (e->kind == ELEMENT_KIND_STRING && e->host_state != nullptr && seen++ == which)
-            found = &e->host_state->text;
-    });
-    return *found;
 }
 
 void FlightRecorder::after_frame(double flight_time_s)
 {
+    static const FlightMoment unknown;
     while (flight_time_s >= static_cast<double>(next_second_))
-        write_row(next_second_++);
-    if (const auto moment = moments_.observe(flight_time_s, screen_line(0), screen_line(1)))
+        csv_.row(next_second_++, moment_ != nullptr ? *moment_ : unknown);
+    if (const auto moment = moments_.observe(flight_time_s, csv_.screen_line(0), csv_.screen_line(1)))
         take_picture(*moment);
-}
-
-void FlightRecorder::write_row(long second)
-{
-    const HostVariables &vars = host_.variables();
-    csv_ << second;
-    char number[32];
-    for (const SimVariable *v : sim_variables()) {
-        std::snprintf(number, sizeof number, ",%.9g", get_variable(vars, *v));
-        csv_ << number;
-    }
-    csv_ << ',' << csv_text(screen_line(0)) << ',' << csv_text(screen_line(1)) << '\n';
-    ++rows_;
 }
 
 void FlightRecorder::take_picture(const TellingMoment &moment)
@@ -113,8 +75,7 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
 bool FlightRecorder::finish(double flight_time_s, std::string &error)
 {
     take_picture({flight_time_s, "end"});
-    csv_.flush();
-    if (!csv_)
+    if (!csv_.flush())
         error_ = csv_path().string() + ": cannot write";
     if (error_.empty() && !write_contact_sheet(pictures_, sheet_path().string(), error_))
         error_ = sheet_path().string() + ": " + error_;

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "flight_recorder.h"
 #include "panel_window.h"
@@ -18,6 +22,7 @@
 #include "progress_line.h"
 #include "script_runner.h"
 #include "sources/igc_reader.h"
+#include "waypoint_file.h"
 
 namespace panelhost {
 
@@ -38,9 +43,9 @@ fs::path existing_file(const std::string &path, const char *what)
     return fs::absolute(path);
 }
 
-// The flight's length in seconds, read with the host's IGC reader (its
-// warnings about bad lines come when the script loads the flight).
-double flight_length_s(const fs::path &igc)
+// The flight's length in seconds and its date, read with the host's IGC
+// reader (its warnings about bad lines come when the script loads the flight).
+std::pair<double, std::optional<IgcDate>> flight_length_s(const fs::path &igc)
 {
     std::ifstream in(igc, std::ios::binary);
     std::ostringstream quiet;
@@ -49,7 +54,21 @@ double flight_length_s(const fs::path &igc)
     while (std::getline(in, line))
         parser.line(line);
     const IgcFlight flight = parser.finish(); // IgcError when it has no usable fix
-    return flight.fixes.back().time_s - flight.fixes.front().time_s;
+    return {flight.fixes.back().time_s - flight.fixes.front().time_s, flight.date};
+}
+
+// The UTC of a moment of the log: its date and time, or the time alone
+// when the log has no date.
+std::string log_utc_text(const std::optional<IgcDate> &date, double seconds_of_day)
+{
+    if (!known(seconds_of_day))
+        return {};
+    if (date)
+        return utc_text(utc_midnight_epoch_s(date->year, date->month, date->day) + seconds_of_day);
+    const long s = static_cast<long>(std::floor(seconds_of_day)) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
 }
 
 // Thrown by the presenter when the user closes the window mid-flight.
@@ -57,11 +76,13 @@ struct WindowClosed {};
 
 struct RunPlan {
     fs::path flight, waypoints, out_dir;
+    std::string routica; // the navigator's waypoint file, converted
     std::string script_text, script_name;
     double length_s = 0;
+    std::optional<IgcDate> date;
 };
 
-RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
+RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &err)
 {
     RunPlan plan;
     const fs::path demo = fs::path(folders.data) / "demo";
@@ -70,8 +91,11 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
     try {
-        plan.length_s = flight_length_s(plan.flight);
+        std::tie(plan.length_s, plan.date) = flight_length_s(plan.flight);
+        plan.routica = load_waypoint_file(plan.waypoints, o.home, err);
     } catch (const IgcError &e) {
+        throw RunError(e.what());
+    } catch (const WaypointFileError &e) {
         throw RunError(e.what());
     }
     if (!o.script.empty() || is_demo) {
@@ -93,9 +117,11 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders)
     if (ec || !fs::is_directory(plan.out_dir))
         throw RunError(plan.out_dir.string() + ": cannot make the output folder" +
                        (ec ? ": " + ec.message() : std::string()));
-    fs::copy_file(plan.waypoints, plan.out_dir / "ROUTICA.dat", fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        throw RunError((plan.out_dir / "ROUTICA.dat").string() + ": cannot write: " + ec.message());
+    try {
+        write_waypoint_file(plan.out_dir / "ROUTICA.dat", plan.routica);
+    } catch (const WaypointFileError &e) {
+        throw RunError(e.what());
+    }
     return plan;
 }
 
@@ -113,7 +139,10 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     CLI::App *run = app.add_subcommand("run", "Fly a flight log through the whole panel (the demo flight when "
                                               "none is named) and keep pictures, a CSV and the status files");
     run->add_option("FLIGHT", o.flight, "IGC flight log (default: the bundled demo flight)");
-    run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator (default: the demo's)");
+    run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator: ROUTICA.dat or SeeYou CUP, "
+                                                "whose tasks become tasks A to J (default: the demo's)");
+    run->add_option("--home", o.home, "The home point of a CUP waypoint file, by name or code (default: its "
+                                      "first airfield)");
     run->add_option("--script", o.script, "Script of button presses and flying (default: the demo's, or "
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: ./panel-run-YYYYMMDD-HHMMSS)");
@@ -128,7 +157,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
 {
     RunPlan plan;
     try {
-        plan = plan_run(options, folders);
+        plan = plan_run(options, folders, err);
     } catch (const RunError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
@@ -137,7 +166,13 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
     ScriptRunner runner(host, out);
-    add_flight_commands(runner, flight_options, err);
+    // The CSV's UTC, ground speed and track: from each state the flight applies.
+    FlightMoment moment;
+    FlightOptions recorded = flight_options;
+    recorded.mapper.on_applied = [&moment, &plan](const AircraftState &s, const DerivedValues &, double) {
+        moment = flight_moment(s, log_utc_text(plan.date, s.sim_time_s));
+    };
+    add_flight_commands(runner, recorded, err);
     LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
     std::istringstream prelude_lines(prelude(plan));
     if (runner.run(prelude_lines, "<panel and flight>", err) != 0)
@@ -145,7 +180,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
 
     std::unique_ptr<FlightRecorder> recorder;
     try {
-        recorder = std::make_unique<FlightRecorder>(host, plan.out_dir);
+        recorder = std::make_unique<FlightRecorder>(host, plan.out_dir, &moment);
     } catch (const std::runtime_error &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
