@@ -103,8 +103,10 @@ struct Columns {
     size_t name = 0, code = 1, lat = 3, lon = 4, elev = 5, style = 6, desc = 10;
 };
 
-bool header_columns(const std::vector<std::string> &fields, Columns &c)
+// Fills `columns` when `fields` are the header; leaves it alone otherwise.
+bool header_columns(const std::vector<std::string> &fields, Columns &columns)
 {
+    Columns c;
     bool name = false, lat = false, lon = false;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string f = lower(trim(fields[i]));
@@ -123,7 +125,10 @@ bool header_columns(const std::vector<std::string> &fields, Columns &c)
         else if (f == "desc" || f == "description")
             c.desc = i;
     }
-    return name && lat && lon;
+    if (!(name && lat && lon))
+        return false;
+    columns = c;
+    return true;
 }
 
 bool task_section_line(std::string_view line)
@@ -335,7 +340,7 @@ bool looks_like_cup(std::string_view text)
         if (lines == 0 && header_columns(fields, c))
             return true;
         double deg = 0;
-        return fields.size() > c.lon && coordinate(fields[c.lat], 2, 'N', 'S', 90, deg) &&
+        return fields.size() > std::max(c.lat, c.lon) && coordinate(fields[c.lat], 2, 'N', 'S', 90, deg) &&
                coordinate(fields[c.lon], 3, 'E', 'W', 180, deg);
     }
     return false;

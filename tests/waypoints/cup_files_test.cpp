@@ -145,6 +145,8 @@ TEST(CupFiles, WrongWaypointFilesAreNamed)
         {"IGC log", "AXXX001\nHFDTE010203\nB1200005106070N00623988EA0076000760\n", "IGC flight log"},
         {"IGC without header", "B1200005106070N00623988EA0076000760\n", "IGC flight log"},
         {"text without points", "hello, world\nsecond line\n", "no waypoint in it"},
+        {"a header word alone", "lon\n", "no waypoint in it"},
+        {"half a header", "name,code,lon\nX,Y,5029.970N,00957.200E\n", "no waypoint in it"},
         {"CUP header only", "name,code,country,lat,lon,elev,style\n", "no waypoint in it could be read"},
         {"CUP all lines broken", "name,code,country,lat,lon,elev,style\nX,X,DE,50N,9E,1m,1\n",
          "no waypoint in it could be read"},
