@@ -47,14 +47,14 @@ public:
         replay_ = std::make_unique<panelhost::IgcReplay>(panelhost::read_igc(kData + "/apf-bug554.igc", warnings));
         for (const char *name : {"routica_nav", "w27_vario", "w27_turn", "w27_airspeed", "tavo6"})
             host_.load(name);
-        runner_.add_frame_input([this](uint64_t clock_ms) {
+        runner_.loop().add_frame_input([this](uint64_t clock_ms) {
             const double t = static_cast<double>(clock_ms - start_ms_) / 1000.0;
             if (const auto s = replay_->state_at(t))
                 mapper_.apply(*s, t, host_.variables());
         });
         start_ms_ = static_cast<uint64_t>(replay_->start_time_of_day_s() * 1000);
         runner_.set_clock_ms(start_ms_);
-        runner_.frame();
+        runner_.loop().frame();
         panelhost::Gauge &nav = *host_.find("routica_nav");
         const PIXBOX on = host_.buttons(nav).at(0)->box;
         host_.mouse(nav, on.x + on.width / 2, on.y + on.height / 2, MOUSE_LEFT_SINGLE);
@@ -71,7 +71,7 @@ public:
         runner_.set_clock_ms(start_ms_ + static_cast<uint64_t>(frame_ * 1000 / kFps));
         return frame_ != 0;
     }
-    void frame(bool draw) { runner_.frame(draw); }
+    void frame(bool draw) { runner_.loop().frame(draw); }
 
 private:
     std::ostringstream sink_;

@@ -83,7 +83,7 @@ struct BenchPanel {
         fs::current_path(folder);
         host = std::make_unique<panelhost::Host>(PANEL_MODULE_DIR);
         runner = std::make_unique<panelhost::ScriptRunner>(*host, out);
-        links = std::make_unique<panelhost::LiveLinks>(*runner, log);
+        links = std::make_unique<panelhost::LiveLinks>(runner->loop(), log);
         std::istringstream script("load routica_nav\nload w27_vario\nload w27_turn\nload w27_airspeed\n"
                                   "click routica_nav 108 31\nframe\n");
         std::ostringstream err;
@@ -100,7 +100,7 @@ struct BenchPanel {
     void frame_at(Clock::time_point start, Clock::time_point now)
     {
         runner->set_clock_ms(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count()));
-        runner->frame();
+        runner->loop().frame();
     }
 
     fs::path folder, previous;
@@ -177,7 +177,7 @@ void BM_LatencyToFrame(benchmark::State &state)
         for (auto tick = start; !done; tick += kFramePeriod) {
             std::this_thread::sleep_until(tick);
             panel.frame_at(start, Clock::now());
-            const uint64_t now_seen = source.sequence();
+            const uint64_t now_seen = source.sequence().value_or(0);
             for (; seen < now_seen; ++seen)
                 shown.push_back(Clock::now());
         }

@@ -11,7 +11,7 @@
 
 #include "buttons.h"
 #include "gauge_skeleton.h"
-#include "navigator_bench.h"
+#include "navigator_rig.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ constexpr int kMaxSteps = 512;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static fuzzsupport::NavigatorBench bench(fuzzsupport::file_bytes(NAVIGATOR_FUZZ_DATABASE));
+    static fuzzsupport::NavigatorRig bench(fuzzsupport::file_bytes(NAVIGATOR_FUZZ_DATABASE));
     bench.start();
     Steps steps(data, size);
     uint64_t clock_ms = 0;

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     panelhost::Host host(PANEL_FUZZ_MODULE_DIR);
     panelhost::ScriptRunner runner(host, out);
-    runner.set_frame_budget(kFramesPerInput);
+    runner.loop().set_frame_budget(kFramesPerInput);
     runner.add_command("load", [&](const panelhost::ScriptRunner::Words &w) {
         panelhost::expect_count(w, 1, 1, "load NAME");
         if (!is_module_name(w[0]))

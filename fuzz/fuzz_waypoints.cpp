@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "buttons.h"
-#include "navigator_bench.h"
+#include "navigator_rig.h"
 #include "navigator_pages.h"
 #include "navigator_state.h"
 #include "point_lists.h"
@@ -21,7 +21,7 @@ int32_t (*const kButtons[])(PIXPOINT *, uint32_t) = {press_go, press_up, press_d
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static fuzzsupport::NavigatorBench bench("");
+    static fuzzsupport::NavigatorRig bench("");
     bench.start();
     load_waypoint_bytes(reinterpret_cast<const char *>(data), size);
     navigator.powered = 1;

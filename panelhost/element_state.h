@@ -17,8 +17,9 @@ namespace panelhost {
 // (needle direction, offsets and rotation, icon picture, text). Two equal
 // looks draw the same pixels.
 struct ElementLook {
-    double a = 0, b = 0, c = 0;
-    int picture = 0;
+    double x = 0, y = 0;   // where a sprite or slider puts its picture
+    double turn_deg = 0;   // a needle's or sprite's turn, clockwise
+    int picture = 0;       // an icon's picture
     std::string text;
     bool operator==(const ElementLook &) const = default;
 };

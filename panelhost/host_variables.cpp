@@ -4,7 +4,7 @@ namespace panelhost {
 
 HostVariables::HostVariables()
 {
-    values_[kVarFlashlight] = 1.0;
+    values_[kVarLamp] = 1.0;
 }
 
 double HostVariables::get(int32_t id) const

@@ -9,7 +9,7 @@
 namespace panelhost {
 
 // Variable ids with a meaning inside the host.
-constexpr int32_t kVarFlashlight = 364;        // starts at 1; toggled by the flashlight event
+constexpr int32_t kVarLamp = 364;        // starts at 1; toggled by the flashlight event
 constexpr uint32_t kEventFlashlightToggle = 66241;
 
 class HostVariables {

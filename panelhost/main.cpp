@@ -19,7 +19,7 @@
 #include "script_runner.h"
 #include "stop_signal.h"
 #include "sources/flight_commands.h"
-#include "window/window_command.h"
+#include "window_command.h"
 
 namespace {
 

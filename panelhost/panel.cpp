@@ -11,6 +11,7 @@ namespace panelhost {
 struct Panel::Composer {
     Framebuffer pixels;
     bool everything = true; // the whole panel needs composing
+    Region changed;         // what the last compose() changed, in panel pixels
 };
 
 Panel::Panel() : composer_(std::make_unique<Composer>()) {}
@@ -110,6 +111,9 @@ const Framebuffer &Panel::compose()
     const PixmanImage panel = pixman_view(fb);
     const PixmanImage background = solid_colour(background_);
     const bool everything = composer_->everything || !caching_;
+    composer_->changed.clear();
+    if (everything)
+        composer_->changed.add(0, 0, width_, height_);
     if (everything)
         pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
@@ -140,6 +144,8 @@ const Framebuffer &Panel::compose()
             b.y2 = std::min(b.y2, p.y + p.size.height);
             if (b.x1 >= b.x2 || b.y1 >= b.y2)
                 continue;
+            if (!everything)
+                composer_->changed.add(b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
             // The gauge's transparent surround shows the panel.
             if (!everything)
                 pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, panel.get(), 0, 0, 0, 0, b.x1,
@@ -151,6 +157,11 @@ const Framebuffer &Panel::compose()
     }
     composer_->everything = false;
     return fb;
+}
+
+const Region &Panel::changed() const
+{
+    return composer_->changed;
 }
 
 } // namespace panelhost

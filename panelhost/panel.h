@@ -10,6 +10,7 @@
 
 #include "framebuffer.h"
 #include "panel_layout.h"
+#include "region.h"
 
 namespace panelhost {
 
@@ -31,6 +32,9 @@ public:
     // The whole panel as laid out, from each gauge's last drawing;
     // recomposes only what changed since the last call.
     const Framebuffer &compose();
+    // The part of the panel the last compose() changed (a presenter that
+    // sends only what changed reads it right after composing).
+    const Region &changed() const;
     // Off: every compose() composes the whole panel anew (for tests).
     void set_caching(bool on) { caching_ = on; }
 

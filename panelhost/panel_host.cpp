@@ -220,7 +220,7 @@ void Host::trigger_key_event(uint32_t event_id, uint32_t value)
     record("trigger_key_event", static_cast<int32_t>(event_id));
     events_.record(event_id, value);
     if (event_id == kEventFlashlightToggle)
-        variables_.set(kVarFlashlight, variables_.get(kVarFlashlight) != 0.0 ? 0.0 : 1.0);
+        variables_.set(kVarLamp, variables_.get(kVarLamp) != 0.0 ? 0.0 : 1.0);
 }
 
 } // namespace panelhost

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "element_state.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A slot's value as an offset in pixels; NaN and infinities draw at 0.
 double offset_of(double value, double scale)
@@ -115,20 +115,23 @@ Shape shape_of(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
     case ELEMENT_KIND_NEEDLE:
         if (part != nullptr) {
             const Turned t = of_part(needle_turn(e, state), *part);
-            s.look.a = t.clockwise_deg;
+            s.look.turn_deg = t.clockwise_deg;
             s.box = turned_box(part->width, part->height, t);
         }
         break;
     case ELEMENT_KIND_SPRITE:
         if (part != nullptr) {
             const Turned t = of_part(sprite_turn(e, state), *part);
-            s.look = {t.at_x, t.at_y, t.clockwise_deg, 0, {}};
+            s.look.x = t.at_x;
+            s.look.y = t.at_y;
+            s.look.turn_deg = t.clockwise_deg;
             s.box = turned_box(part->width, part->height, t);
         }
         break;
     case ELEMENT_KIND_SLIDER: {
         const PIXPOINT at = slider_at(e, state);
-        s.look = {static_cast<double>(at.x), static_cast<double>(at.y), 0, 0, {}};
+        s.look.x = at.x;
+        s.look.y = at.y;
         s.box = plain_box(state, 0, at.x, at.y);
         break;
     }

@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "sources/aircraft_state.h"
 
 namespace panelhost {
 
@@ -84,7 +83,7 @@ const SimVariable altitude{73, "altitude_m", "altitude", "m", same, same};
 const SimVariable units{335, "units", "unit system", "0/1/2", same, same};
 const SimVariable wind_speed{343, "wind_kt", "wind speed", "kt", same, same};
 const SimVariable wind_direction{344, "wind_from_deg", "wind direction (from)", "deg", same, same};
-const SimVariable lamp{364, "lamp", "lamp switch", "0/1", same, same};
+const SimVariable lamp{kVarLamp, "lamp", "lamp switch", "0/1", same, same};
 } // namespace sim
 
 std::span<const SimVariable *const> sim_variables()

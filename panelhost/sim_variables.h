@@ -66,8 +66,10 @@ inline double get_variable(const HostVariables &vars, const SimVariable &v)
     return v.decode(vars.get(v.id));
 }
 
-// The value of variable 335 for a unit system (UnitSystem in
-// sources/aircraft_state.h): the navigator knows three settings, 0 (feet,
+// Unit systems a source or the command line can name.
+enum UnitSystem : int { kUnitsUnknown = -1, kUnitsMetric = 0, kUnitsNautical = 1, kUnitsImperial = 2 };
+
+// The value of variable 335 for a unit system (UnitSystem above): the navigator knows three settings, 0 (feet,
 // nautical miles, wind in knots), 1 (feet, kilometres, wind in km/h) and 2
 // (metres, kilometres, wind in km/h). Metric is 2, nautical 0, imperial 1
 // (feet with kilometres: the one setting with feet that is not nautical).

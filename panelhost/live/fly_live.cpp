@@ -1,8 +1,5 @@
 #include "fly_live.h"
 
-#include <signal.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,35 +12,6 @@
 namespace panelhost {
 
 namespace {
-
-volatile sig_atomic_t stop_requested = 0;
-
-void request_stop(int)
-{
-    stop_requested = 1;
-}
-
-// SIGINT and SIGTERM end the flight cleanly for as long as it lives.
-class StopSignals {
-public:
-    StopSignals()
-    {
-        stop_requested = 0;
-        struct sigaction action {};
-        action.sa_handler = request_stop;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &old_int_);
-        sigaction(SIGTERM, &action, &old_term_);
-    }
-    ~StopSignals()
-    {
-        sigaction(SIGINT, &old_int_, nullptr);
-        sigaction(SIGTERM, &old_term_, nullptr);
-    }
-
-private:
-    struct sigaction old_int_ {}, old_term_ {};
-};
 
 constexpr double kStretchS = 0.1;
 
@@ -60,15 +28,15 @@ void replace_picture(Host &host, const std::string &path)
 
 int fly_live(ScriptRunner &runner, LiveLinks &links, const FlyLiveOptions &options, std::ostream &err)
 {
-    StopSignals signals;
     const auto start = std::chrono::steady_clock::now();
     auto next_picture = start;
     for (;;) {
         const double flown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (stop_requested || (options.seconds > 0 && flown >= options.seconds) ||
-            (options.keep_going && !options.keep_going()))
+        if ((options.seconds > 0 && flown >= options.seconds) || (options.keep_going && !options.keep_going()))
             break;
-        links.wait(kStretchS);
+        // A stop signal ends the flight as asked.
+        if (!links.wait(kStretchS))
+            break;
         if (!options.picture.empty() && std::chrono::steady_clock::now() >= next_picture) {
             try {
                 replace_picture(runner.host(), options.picture);

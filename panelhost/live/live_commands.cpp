@@ -43,7 +43,7 @@ void add_live_commands(ScriptRunner &runner, LiveLinks &links)
         const double seconds = parse_value(w[0]);
         if (!(seconds >= 0 && seconds <= kMaxWaitS))
             throw ScriptError("wait '" + w[0] + "' is not a number of seconds from 0 to 86400");
-        links.wait(seconds);
+        links.wait(seconds); // a stopped loop ends the script after this command
     });
     runner.add_command("feeds", [&runner, &links](const ScriptRunner::Words &w) {
         expect_count(w, 0, 0, "feeds");

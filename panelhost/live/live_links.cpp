@@ -2,33 +2,32 @@
 
 #include <cmath>
 #include <ostream>
-#include <thread>
 
-#include "script_runner.h"
+#include "drive/frame_loop.h"
 
 namespace panelhost {
 
 struct LiveLinks::Link {
     Link(LiveProtocol protocol, const FeedAddress &address, const MapperSettings &mapper_settings)
-        : name(address.text()), source(protocol), mapper(mapper_settings),
+        : name(address.text()), source(protocol), input(mapper_settings),
           reader(address, [this](std::string_view line) { source.take_line(line); })
     {
+        input.use(&source);
     }
 
     std::string name;
     LiveSource source;
-    StateMapper mapper;
-    uint64_t applied = 0; // the source's sequence when last applied
+    FlightInput input;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool stalled = false;
     double silent_s = 0;
     FeedReader reader; // last: stops before the source goes
 };
 
-LiveLinks::LiveLinks(ScriptRunner &runner, std::ostream &log, LiveSettings settings)
-    : runner_(runner), log_(log), settings_(settings)
+LiveLinks::LiveLinks(FrameLoop &loop, std::ostream &log, LiveSettings settings)
+    : loop_(loop), log_(log), settings_(settings)
 {
-    runner_.add_frame_input([this](uint64_t clock_ms) { apply(clock_ms); });
+    loop_.add_frame_input([this](uint64_t clock_ms) { apply(clock_ms); });
 }
 
 LiveLinks::~LiveLinks() = default;
@@ -50,12 +49,7 @@ void LiveLinks::apply(uint64_t clock_ms)
 {
     const auto now = std::chrono::steady_clock::now();
     for (auto &link : links_) {
-        const uint64_t sequence = link->source.sequence();
-        if (sequence != link->applied) {
-            if (const auto state = link->source.state_at(0))
-                link->mapper.apply(*state, static_cast<double>(clock_ms) / 1000.0, runner_.host().variables());
-            link->applied = sequence;
-        }
+        link->input.apply(static_cast<double>(clock_ms) / 1000.0, loop_.host().variables());
         watch(*link, now);
     }
 }
@@ -95,19 +89,9 @@ void LiveLinks::print_counts(std::ostream &out) const
     }
 }
 
-void LiveLinks::wait(double seconds)
+bool LiveLinks::wait(double seconds)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const uint64_t start_clock_ms = runner_.clock_ms();
-    const auto period = std::chrono::duration<double>(1.0 / settings_.frames_per_second);
-    const auto frames = static_cast<int64_t>(std::llround(seconds * settings_.frames_per_second));
-    for (int64_t i = 1; i <= frames; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(period * i));
-        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-        runner_.set_clock_ms(start_clock_ms + static_cast<uint64_t>(elapsed.count()));
-        runner_.frame();
-    }
+    return loop_.run_real_time(seconds, settings_.frames_per_second);
 }
 
 } // namespace panelhost

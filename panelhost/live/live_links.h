@@ -12,11 +12,11 @@
 
 #include "feed_reader.h"
 #include "live_source.h"
-#include "sources/state_mapper.h"
+#include "sources/flight_input.h"
 
 namespace panelhost {
 
-class ScriptRunner;
+class FrameLoop;
 
 struct LiveSettings {
     double frames_per_second = 60;
@@ -27,16 +27,17 @@ struct LiveSettings {
 
 class LiveLinks {
 public:
-    // Registers the links' frame input with `runner`; stall reports go to `log`.
-    LiveLinks(ScriptRunner &runner, std::ostream &log, LiveSettings settings = {});
+    // Registers the links' frame input with `loop`; stall reports go to `log`.
+    LiveLinks(FrameLoop &loop, std::ostream &log, LiveSettings settings = {});
     ~LiveLinks();
 
     // Starts receiving (throws FeedError). The source stays valid as long as
     // the links.
     LiveSource &listen(LiveProtocol protocol, const FeedAddress &address);
     // Runs frames in real time at the frame rate for `seconds`, the panel
-    // clock following the real clock from where it stands.
-    void wait(double seconds);
+    // clock following the real clock from where it stands; false when the
+    // frame loop stopped meanwhile.
+    bool wait(double seconds);
     // Empty while every feed is fresh, otherwise what is wrong
     // ("no data from udp:127.0.0.1:5500 for 4 s"), for a window's title.
     std::string status() const;
@@ -50,7 +51,7 @@ private:
     void apply(uint64_t clock_ms);
     void watch(Link &link, std::chrono::steady_clock::time_point now);
 
-    ScriptRunner &runner_;
+    FrameLoop &loop_;
     std::ostream &log_;
     LiveSettings settings_;
     std::vector<std::unique_ptr<Link>> links_;

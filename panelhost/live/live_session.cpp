@@ -50,7 +50,7 @@ LiveSettings live_settings(const LiveOptions &options, const MapperSettings &map
 
 LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::ostream &log, bool audio_by_default,
                          const MapperSettings &mapper, double frames_per_second)
-    : links_(runner, log, live_settings(options, mapper, frames_per_second))
+    : links_(runner.loop(), log, live_settings(options, mapper, frames_per_second))
 {
     add_live_commands(runner, links_);
     std::string error;
@@ -72,7 +72,7 @@ LiveSession::LiveSession(ScriptRunner &runner, const LiveOptions &options, std::
         vario_ = std::make_unique<AudioVario>(options.vario);
         if (!vario_->ok())
             log << "panelhost: no sound device; the audio variometer is silent" << std::endl;
-        runner.add_frame_input([this, &runner](uint64_t) {
+        runner.loop().add_frame_input([this, &runner](uint64_t) {
             vario_->update(get_variable(runner.host().variables(), sim::vertical_speed));
         });
     }

@@ -16,7 +16,8 @@ void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
     if (protocol_ == LiveProtocol::kFgfs) {
         double sim_time_s = 0;
         used = parse_fgfs_packet(line, next, sim_time_s, reason);
-        next.sim_time_s = sim_time_s;
+        if (used)
+            next.sim_time_s = sim_time_s;
     } else {
         switch (read_nmea_sentence(line, next)) {
         case NmeaResult::kUsed: used = true; break;
@@ -46,7 +47,7 @@ LiveCounts LiveSource::counts() const
     return counts_;
 }
 
-uint64_t LiveSource::sequence() const
+std::optional<uint64_t> LiveSource::sequence() const
 {
     std::lock_guard lock(mutex_);
     return counts_.accepted;

@@ -32,13 +32,16 @@ public:
     // One line as it arrived (any thread).
     void take_line(std::string_view line, Clock::time_point arrival = Clock::now());
 
-    // The latest state, whatever t_s; nullopt before the first good line.
+    // The latest state that arrived, taken as the state at t_s (a feed
+    // runs in real time: its latest is its now); the simulator's own clock
+    // rides along in sim_time_s where the packet carries one. nullopt
+    // before the first good line.
     std::optional<AircraftState> state_at(double t_s) override;
 
     LiveCounts counts() const;
     // Rises by one with every accepted line; tells a frame whether the state
     // changed since it last looked.
-    uint64_t sequence() const;
+    std::optional<uint64_t> sequence() const override;
     // Seconds since the last accepted line; nullopt before the first.
     std::optional<double> seconds_since_data(Clock::time_point now = Clock::now()) const;
     // When the line behind the current state arrived.

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "text_fields.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kKnotsToMs = 1852.0 / 3600.0;
 constexpr double kKmhToKnots = 1.0 / 1.852;
 constexpr double kMetresPerFoot = 0.3048;
 
@@ -128,7 +128,7 @@ bool read_rmc(std::string_view sentence, AircraftState &state)
         return false;
     state.latitude_deg = position->latitude;
     state.longitude_deg = position->longitude;
-    state.ground_speed_ms = knots * kKnotsToMs;
+    state.ground_speed_ms = knots * kMsPerKnot;
     if (!std::isnan(track))
         state.track_deg = track;
     return true;

@@ -12,16 +12,6 @@ constexpr auto kRedrawEvery = std::chrono::milliseconds(200);
 
 } // namespace
 
-std::string clock_text(double seconds)
-{
-    const long s = std::lround(std::max(0.0, seconds));
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
-    return text;
-}
 
 ProgressLine::ProgressLine(std::FILE *stream, bool to_terminal, double total_s)
     : stream_(stream), active_(to_terminal), total_s_(total_s), started_(std::chrono::steady_clock::now()),

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "clock_text.h"
+
 namespace panelhost {
 
 class ProgressLine {
@@ -31,7 +33,5 @@ private:
     std::chrono::steady_clock::time_point started_, last_drawn_;
 };
 
-// "1:02:03" or "2:03".
-std::string clock_text(double seconds);
 
 } // namespace panelhost

@@ -15,8 +15,11 @@
 #include <tuple>
 #include <utility>
 
+#include "drive/frame_loop.h"
 #include "flight_recorder.h"
 #include "panel_window.h"
+#include "run_folder.h"
+#include "run_window.h"
 #include "panel_host.h"
 #include "panel_layout.h"
 #include "progress_line.h"
@@ -43,20 +46,6 @@ fs::path existing_file(const std::string &path, const char *what)
     return fs::absolute(path);
 }
 
-// The flight's length in seconds and its date, read with the host's IGC
-// reader (its warnings about bad lines come when the script loads the flight).
-std::pair<double, std::optional<IgcDate>> flight_length_s(const fs::path &igc)
-{
-    std::ifstream in(igc, std::ios::binary);
-    std::ostringstream quiet;
-    IgcParser parser(igc.string(), quiet);
-    std::string line;
-    while (std::getline(in, line))
-        parser.line(line);
-    const IgcFlight flight = parser.finish(); // IgcError when it has no usable fix
-    return {flight.fixes.back().time_s - flight.fixes.front().time_s, flight.date};
-}
-
 // The UTC of a moment of the log: its date and time, or the time alone
 // when the log has no date.
 std::string log_utc_text(const std::optional<IgcDate> &date, double seconds_of_day)
@@ -71,11 +60,9 @@ std::string log_utc_text(const std::optional<IgcDate> &date, double seconds_of_d
     return text;
 }
 
-// Thrown by the presenter when the user closes the window mid-flight.
-struct WindowClosed {};
-
 struct RunPlan {
     fs::path flight, waypoints, out_dir;
+    IgcFlight log;       // the flight, read once
     std::string routica; // the navigator's waypoint file, converted
     std::string script_text, script_name;
     double length_s = 0;
@@ -91,13 +78,15 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
     try {
-        std::tie(plan.length_s, plan.date) = flight_length_s(plan.flight);
+        plan.log = read_igc(plan.flight.string(), err);
         plan.routica = load_waypoint_file(plan.waypoints, o.home, err);
     } catch (const IgcError &e) {
         throw RunError(e.what());
     } catch (const WaypointFileError &e) {
         throw RunError(e.what());
     }
+    plan.length_s = plan.log.fixes.back().time_s - plan.log.fixes.front().time_s;
+    plan.date = plan.log.date;
     if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
         std::ifstream in(script);
@@ -111,25 +100,12 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
         plan.script_text = std::string("press routica_nav ON\n") + fly;
         plan.script_name = "<default script>";
     }
-    plan.out_dir = fs::absolute(o.out_dir.empty() ? timestamped_folder_name("panel-run") : o.out_dir);
-    std::error_code ec;
-    fs::create_directories(plan.out_dir, ec);
-    if (ec || !fs::is_directory(plan.out_dir))
-        throw RunError(plan.out_dir.string() + ": cannot make the output folder" +
-                       (ec ? ": " + ec.message() : std::string()));
     try {
-        write_waypoint_file(plan.out_dir / "ROUTICA.dat", plan.routica);
-    } catch (const WaypointFileError &e) {
+        plan.out_dir = prepare_run_folder(o.out_dir, "panel-run", plan.routica);
+    } catch (const RunFolderError &e) {
         throw RunError(e.what());
     }
     return plan;
-}
-
-// The lines the run starts with: the whole panel (the glider layout) and
-// the flight.
-std::string prelude(const RunPlan &plan)
-{
-    return "panel " + default_layout_path() + "\nflight " + plan.flight.string() + "\n";
 }
 
 } // namespace
@@ -165,18 +141,21 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     const auto started = std::chrono::steady_clock::now();
     WorkingDirectory work(plan.out_dir);
     Host host(folders.modules);
-    ScriptRunner runner(host, out);
+    FrameLoop loop(host);
+    ScriptRunner runner(loop, out);
     // The CSV's UTC, ground speed and track: from each state the flight applies.
     FlightMoment moment;
     FlightOptions recorded = flight_options;
     recorded.mapper.on_applied = [&moment, &plan](const AircraftState &s, const DerivedValues &, double) {
         moment = flight_moment(s, log_utc_text(plan.date, s.sim_time_s));
     };
-    add_flight_commands(runner, recorded, err);
+    const auto player = add_flight_commands(runner, recorded, err);
     LiveSession live_session(runner, live, err, options.window, flight_options.mapper);
-    std::istringstream prelude_lines(prelude(plan));
-    if (runner.run(prelude_lines, "<panel and flight>", err) != 0)
+    // The whole panel (the glider layout), then the flight.
+    std::istringstream panel_line("panel " + default_layout_path() + "\n");
+    if (runner.run(panel_line, "<panel>", err) != 0)
         return 2;
+    player->load(std::move(plan.log));
 
     std::unique_ptr<FlightRecorder> recorder;
     try {
@@ -185,53 +164,39 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
-    std::optional<PanelWindow> window;
+    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
+    double flight_time_s = 0;
+    loop.add_presenter(
+        [&](const FrameInfo &frame) {
+            if (frame.still)
+                return;
+            flight_time_s = player->flight_time_s();
+            recorder->after_frame(flight_time_s);
+            progress.update(flight_time_s);
+        },
+        false);
+    // In the window each frame is due when its flight time, at --speed, has
+    // come; faster than the display refreshes, only the frames a refresh
+    // apart are shown.
+    std::unique_ptr<LoopWindow> window;
     if (options.window) {
+        WindowOptions shown;
+        shown.title = "panelhost run";
+        shown.picture_folder = plan.out_dir.string();
         try {
-            window.emplace(host, "panelhost run", plan.out_dir.string());
+            window = std::make_unique<LoopWindow>(loop, shown);
         } catch (const WindowError &e) {
             err << "panelhost run: " << e.what() << '\n';
             return 2;
         }
+        loop.pacer().set_speed(options.speed);
     }
-    ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
-    const uint64_t start_ms = runner.clock_ms();
-    double flight_time_s = 0;
-    std::optional<PanelWindow::Clock::time_point> shown_from; // wall time of flight time 0 in the window
-    PanelWindow::Clock::time_point last_shown{};
-    runner.set_presenter([&] {
-        flight_time_s = static_cast<double>(runner.clock_ms() - start_ms) / 1000.0;
-        recorder->after_frame(flight_time_s);
-        progress.update(flight_time_s);
-        if (!window)
-            return;
-        // In the window each frame is due when its flight time, at --speed,
-        // has come; faster than the display refreshes, only the frames a
-        // refresh apart are shown.
-        const auto now = PanelWindow::Clock::now();
-        if (!shown_from)
-            shown_from = now - std::chrono::duration_cast<PanelWindow::Clock::duration>(
-                                   std::chrono::duration<double>(flight_time_s / options.speed));
-        const auto due = *shown_from + std::chrono::duration_cast<PanelWindow::Clock::duration>(
-                                           std::chrono::duration<double>(flight_time_s / options.speed));
-        if (due >= now || now - last_shown >= window->refresh_period()) {
-            window->present();
-            last_shown = now;
-        }
-        if (!window->wait_until(due))
-            throw WindowClosed{};
-        host.repeat_held();
-    }, window.has_value());
     std::istringstream script(plan.script_text);
-    int status = 0;
-    try {
-        status = runner.run_lines(script, plan.script_name, err);
-        // The end stays on screen a moment before the window goes.
-        if (window && status == 0)
-            window->wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
-    } catch (const WindowClosed &) {
-    }
-    runner.set_presenter({});
+    const int status = runner.run_lines(script, plan.script_name, err);
+    // The end stays on screen a moment before the window goes.
+    if (window && status == 0 && loop.stop_reason() == StopReason::none)
+        window->window().wait_until(PanelWindow::Clock::now() + std::chrono::seconds(3));
+    window.reset();
     progress.finish();
     if (status != 0)
         return status;

@@ -6,15 +6,15 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
+
+#include "sim_variables.h"
 
 namespace panelhost {
 
 inline constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
-
-// Unit systems a source or the command line can name.
-enum UnitSystem : int { kUnitsUnknown = -1, kUnitsMetric = 0, kUnitsNautical = 1, kUnitsImperial = 2 };
 
 // The aircraft's state at one moment, in plain SI-ish units; a field the
 // source does not know is NaN (kUnknown).
@@ -46,6 +46,10 @@ public:
     // The state at flight time t_s (seconds since the source's start);
     // nullopt while it has none yet.
     virtual std::optional<AircraftState> state_at(double t_s) = 0;
+    // For a source whose state changes only when data arrives (a live
+    // link): a number that rises with each new state, so that a frame maps
+    // only what is new. nullopt for a source that answers any time anew.
+    virtual std::optional<uint64_t> sequence() const { return std::nullopt; }
 };
 
 } // namespace panelhost

@@ -1,4 +1,5 @@
 #include "circling_wind.h"
+#include "units.h"
 
 #include <cmath>
 
@@ -6,8 +7,6 @@ namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMsPerKt = 1852.0 / 3600.0;
 constexpr double kMinAirspeedMs = 8.0;
 // The fit is rejected when the points stray from the circle by more than
 // this share of its radius (RMS): the glider did not fly a steady circle.
@@ -118,7 +117,7 @@ std::optional<WindEstimate> CirclingWind::fit() const
     double from = std::atan2(-ce, -cn) * 180 / kPi;
     if (from < 0)
         from += 360;
-    return WindEstimate{speed_ms / kMsPerKt, speed_ms == 0 ? 0.0 : from, radius};
+    return WindEstimate{speed_ms / kMsPerKnot, speed_ms == 0 ? 0.0 : from, radius};
 }
 
 } // namespace panelhost

@@ -1,5 +1,6 @@
 #include "flight_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 
 #include "igc_replay.h"
+#include "clock_text.h"
 
 namespace panelhost {
 
@@ -32,85 +34,6 @@ const std::vector<GaugeButtons> &known_buttons()
     };
     return table;
 }
-
-std::string clock_text(double seconds_of_day)
-{
-    const long s = std::lround(seconds_of_day) % 86400;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-    return text;
-}
-
-// The flight being flown and the mapping that feeds it to the variables.
-class FlightDriver {
-public:
-    FlightDriver(ScriptRunner &runner, const FlightOptions &options, std::ostream &err)
-        : runner_(runner), options_(options), err_(err), mapper_(options.mapper)
-    {
-    }
-
-    void load(const std::string &path)
-    {
-        try {
-            replay_ = std::make_unique<IgcReplay>(read_igc(path, err_));
-        } catch (const IgcError &e) {
-            throw ScriptError(e.what());
-        }
-        mapper_.reset();
-        start_ms_ = static_cast<uint64_t>(std::llround(replay_->start_time_of_day_s() * 1000));
-        ended_ = false;
-        runner_.set_clock_ms(start_ms_);
-    }
-
-    void input(uint64_t clock_ms)
-    {
-        if (!replay_)
-            return;
-        const double t = (static_cast<double>(clock_ms) - static_cast<double>(start_ms_)) / 1000.0;
-        if (const auto state = replay_->state_at(t))
-            mapper_.apply(*state, t, runner_.host().variables());
-    }
-
-    void fly(double seconds)
-    {
-        if (!replay_)
-            throw ScriptError("no flight loaded; 'flight FILE' comes first");
-        const double now = (static_cast<double>(runner_.clock_ms()) - static_cast<double>(start_ms_)) / 1000.0;
-        const double target = now + seconds;
-        // Frames fall on one grid of flight time, however `fly` divides it.
-        // Only the last frame is drawn: a picture or a `show` after `fly`
-        // sees the flight where it stopped, and nobody sees the frames in
-        // between (a window's presenter still gets each of them drawn).
-        const double fps = options_.fps;
-        const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target * fps + 1e-9);
-        for (double k = first; k <= last; ++k) {
-            set_flight_time(k / fps);
-            runner_.frame(k == last);
-        }
-        set_flight_time(target);
-        if (!ended_ && target >= replay_->duration_s()) {
-            ended_ = true;
-            runner_.out() << "flight: last fix at " << clock_text(replay_->flight().fixes.back().time_s)
-                          << " UTC, " << replay_->duration_s()
-                          << " s into the flight; the variables stay at the last fix\n";
-        }
-    }
-
-private:
-    void set_flight_time(double t_s)
-    {
-        const double ms = static_cast<double>(start_ms_) + std::round(t_s * 1000);
-        runner_.set_clock_ms(ms > 0 ? static_cast<uint64_t>(ms) : 0);
-    }
-
-    ScriptRunner &runner_;
-    FlightOptions options_;
-    std::ostream &err_;
-    StateMapper mapper_;
-    std::unique_ptr<IgcReplay> replay_;
-    uint64_t start_ms_ = 0;
-    bool ended_ = false;
-};
 
 void press(ScriptRunner &runner, const std::string &gauge_name, const std::string &button)
 {
@@ -140,6 +63,121 @@ void press(ScriptRunner &runner, const std::string &gauge_name, const std::strin
 }
 
 } // namespace
+
+FlightPlayer::FlightPlayer(FrameLoop &loop, const FlightOptions &options, std::ostream &out, std::ostream &err)
+    : loop_(loop), options_(options), out_(out), err_(err), input_(options.mapper)
+{
+    loop_.add_frame_input([this](uint64_t clock_ms) {
+        if (replay_)
+            input_.apply(flight_time_at(clock_ms), loop_.host().variables());
+    });
+}
+
+FlightPlayer::~FlightPlayer() = default;
+
+void FlightPlayer::load(const std::string &path)
+{
+    try {
+        load(read_igc(path, err_));
+    } catch (const IgcError &e) {
+        throw ScriptError(e.what());
+    }
+}
+
+void FlightPlayer::load(IgcFlight flight)
+{
+    replay_ = std::make_unique<IgcReplay>(std::move(flight));
+    input_.use(replay_.get());
+    start_ms_ = static_cast<uint64_t>(std::llround(replay_->start_time_of_day_s() * 1000));
+    ended_ = false;
+    loop_.set_clock_ms(start_ms_);
+}
+
+const IgcFlight *FlightPlayer::flight() const
+{
+    return replay_ ? &replay_->flight() : nullptr;
+}
+
+double FlightPlayer::duration_s() const
+{
+    return replay_ ? replay_->duration_s() : 0;
+}
+
+double FlightPlayer::flight_time_at(uint64_t clock_ms) const
+{
+    return (static_cast<double>(clock_ms) - static_cast<double>(start_ms_)) / 1000.0;
+}
+
+double FlightPlayer::flight_time_s() const
+{
+    return flight_time_at(loop_.clock_ms());
+}
+
+void FlightPlayer::set_flight_time(double t_s)
+{
+    const double ms = static_cast<double>(start_ms_) + std::round(t_s * 1000);
+    loop_.set_clock_ms(ms > 0 ? static_cast<uint64_t>(ms) : 0);
+}
+
+bool FlightPlayer::fly(double seconds)
+{
+    if (!replay_)
+        throw ScriptError("no flight loaded; 'flight FILE' comes first");
+    const double now = flight_time_s();
+    const double target = now + seconds;
+    // Frames fall on one grid of flight time, however `fly` divides it.
+    // Only the last frame is drawn: a picture or a `show` after `fly`
+    // sees the flight where it stopped, and nobody sees the frames in
+    // between (a window's presenter still gets each of them drawn).
+    const double fps = options_.fps;
+    const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target * fps + 1e-9);
+    for (double k = first; k <= last; ++k) {
+        set_flight_time(k / fps);
+        const uint64_t frame_ms = loop_.clock_ms();
+        if (!loop_.frame(k == last))
+            return false;
+        // A seek moved the flight while this frame waited its turn.
+        if (loop_.clock_ms() != frame_ms)
+            return fly(std::max(0.0, target - flight_time_s()));
+    }
+    set_flight_time(target);
+    if (!ended_ && target >= replay_->duration_s()) {
+        ended_ = true;
+        out_ << "flight: last fix at " << time_of_day_text(replay_->flight().fixes.back().time_s) << " UTC, "
+             << replay_->duration_s() << " s into the flight; the variables stay at the last fix\n";
+    }
+    return true;
+}
+
+void FlightPlayer::seek(double target_s)
+{
+    if (!replay_)
+        throw ScriptError("no flight loaded; 'flight FILE' comes first");
+    target_s = std::clamp(target_s, 0.0, replay_->duration_s());
+    const double now = flight_time_s();
+    if (target_s < now) {
+        // Without saved states the gauges cannot go back: the flight's
+        // variables jump back and the navigator carries on from its state.
+        out_ << "seek: back to " << clock_text(target_s)
+             << " moves the flight only; the navigator keeps what it has seen\n";
+        input_.use(replay_.get());
+        set_flight_time(target_s);
+    } else {
+        // Forward: the frames in between are flown undrawn and unpaced.
+        const bool paced = loop_.paced();
+        loop_.set_paced(false);
+        const double fps = options_.fps;
+        const double first = std::floor(now * fps + 1e-9) + 1, last = std::floor(target_s * fps + 1e-9);
+        for (double k = first; k <= last; ++k) {
+            set_flight_time(k / fps);
+            if (!loop_.frame(k == last))
+                break;
+        }
+        set_flight_time(target_s);
+        loop_.set_paced(paced);
+    }
+    loop_.pacer().unpair();
+}
 
 FixedWind parse_wind(const std::string &text)
 {
@@ -173,10 +211,10 @@ int parse_units(const std::string &text)
     throw std::invalid_argument("units '" + text + "' are not metric, nautical or imperial");
 }
 
-void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std::ostream &err)
+std::shared_ptr<FlightPlayer> add_flight_commands(ScriptRunner &runner, const FlightOptions &options,
+                                                  std::ostream &err)
 {
-    auto driver = std::make_shared<FlightDriver>(runner, options, err);
-    runner.add_frame_input([driver](uint64_t clock_ms) { driver->input(clock_ms); });
+    auto driver = std::make_shared<FlightPlayer>(runner.loop(), options, runner.out(), err);
     runner.add_command("flight", [driver](const ScriptRunner::Words &w) {
         expect_count(w, 1, 1, "flight FILE");
         driver->load(w[0]);
@@ -193,6 +231,7 @@ void add_flight_commands(ScriptRunner &runner, const FlightOptions &options, std
         expect_count(w, 2, 2, "press NAME BUTTON");
         press(runner, w[0], w[1]);
     });
+    return driver;
 }
 
 } // namespace panelhost

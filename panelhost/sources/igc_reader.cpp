@@ -1,5 +1,7 @@
 #include "igc_reader.h"
 
+#include "../clock_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -56,13 +58,6 @@ std::optional<int> signed_number(std::string_view s)
     return std::nullopt;
 }
 
-std::string clock_text(double seconds_of_day)
-{
-    const int s = static_cast<int>(std::fmod(seconds_of_day, kDayS));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    return text;
-}
 
 // DDMMmmm + hemisphere (or DDDMMmmm): degrees, or nullopt.
 std::optional<double> coordinate(std::string_view s, size_t degree_digits, char positive, char negative,
@@ -246,11 +241,11 @@ void IgcParser::fix(std::string_view text)
             f.time_s += kDayS;
         }
         if (f.time_s < previous - kBackwardsToleranceS)
-            throw IgcError(file_ + ':' + std::to_string(line_) + ": time " + clock_text(f.time_s) +
-                           " runs back from " + clock_text(previous) + " of line " +
+            throw IgcError(file_ + ':' + std::to_string(line_) + ": time " + time_of_day_text(f.time_s) +
+                           " runs back from " + time_of_day_text(previous) + " of line " +
                            std::to_string(flight_.fixes.back().line));
         if (f.time_s <= previous) {
-            warn("B record time " + clock_text(f.time_s) + " does not follow " + clock_text(previous) + "; skipped");
+            warn("B record time " + time_of_day_text(f.time_s) + " does not follow " + time_of_day_text(previous) + "; skipped");
             return;
         }
     }

@@ -1,4 +1,5 @@
 #include "igc_replay.h"
+#include "units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 60 * 1852.0;
 constexpr double kKmhPerKt = 1.852;
 

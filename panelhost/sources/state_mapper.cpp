@@ -6,13 +6,12 @@
 
 #include "sim_variables.h"
 #include "standard_atmosphere.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMsPerKt = 1852.0 / 3600.0;
 constexpr double kGravity = 9.80665;
 // A glider holding its height cannot gain or lose speed faster than this
 // much energy height a second (its drag with the brakes out, a dive's pull
@@ -185,7 +184,7 @@ double StateMapper::air_speed_ms(double ground_east_ms, double ground_north_ms) 
 {
     // Air velocity = ground velocity - wind velocity; the wind blows
     // towards from + 180, so subtracting it adds (sin, cos) of from.
-    const double w = derived_.wind_from_deg * kPi / 180, wind_ms = derived_.wind_speed_kt * kMsPerKt;
+    const double w = derived_.wind_from_deg * kPi / 180, wind_ms = derived_.wind_speed_kt * kMsPerKnot;
     return std::hypot(ground_east_ms + wind_ms * std::sin(w), ground_north_ms + wind_ms * std::cos(w));
 }
 
@@ -197,17 +196,17 @@ void StateMapper::derive_airspeed(const AircraftState &s, double altitude_m)
     if (known(s.indicated_airspeed_kt)) {
         derived_.airspeed_kt = s.indicated_airspeed_kt;
         if (have_altitude)
-            derived_.true_airspeed_ms = true_from_indicated(s.indicated_airspeed_kt, altitude_m) * kMsPerKt;
+            derived_.true_airspeed_ms = true_from_indicated(s.indicated_airspeed_kt, altitude_m) * kMsPerKnot;
     } else if (known(s.true_airspeed_kt)) {
         derived_.airspeed_kt =
             have_altitude ? indicated_from_true(s.true_airspeed_kt, altitude_m) : s.true_airspeed_kt;
-        derived_.true_airspeed_ms = s.true_airspeed_kt * kMsPerKt;
+        derived_.true_airspeed_ms = s.true_airspeed_kt * kMsPerKnot;
     } else if (!derived_.flying) {
         derived_.airspeed_kt = 0;
     } else if (known(s.ground_speed_ms) && known(s.track_deg)) {
         const double t = s.track_deg * kPi / 180;
         derived_.true_airspeed_ms = air_speed_ms(s.ground_speed_ms * std::sin(t), s.ground_speed_ms * std::cos(t));
-        derived_.airspeed_kt = derived_.true_airspeed_ms / kMsPerKt;
+        derived_.airspeed_kt = derived_.true_airspeed_ms / kMsPerKnot;
     } else {
         derived_.airspeed_kt = 0;
     }

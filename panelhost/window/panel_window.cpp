@@ -3,10 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <iostream>
+
+#include "stop_signal.h"
 
 namespace panelhost {
 
@@ -37,14 +38,6 @@ std::string timestamped_name()
     return full;
 }
 
-// Set by SIGINT and SIGTERM while a window is open.
-volatile std::sig_atomic_t stop_signal = 0;
-
-extern "C" void on_stop_signal(int)
-{
-    stop_signal = 1;
-}
-
 } // namespace
 
 bool cursor_is_hand(int32_t cursor_code)
@@ -69,7 +62,7 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
         display = has_x11 ? std::string("X display '") + x11 + "'" : std::string("Wayland display '") + wayland + "'";
     }
 
-    // Smooth scaling; the window's own handlers take SIGINT and SIGTERM.
+    // Smooth scaling; the host's own handler takes SIGINT and SIGTERM.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
@@ -117,16 +110,6 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
                        ? mode.refresh_rate
                        : kDefaultRefreshHz;
     refresh_period_ = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / hz));
-
-    // SIGINT and SIGTERM end the window like Esc, so that the host shuts
-    // down as usual.
-    stop_signal = 0;
-    struct sigaction stop{};
-    stop.sa_handler = on_stop_signal;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, &old_int_);
-    sigaction(SIGTERM, &stop, &old_term_);
-    signals_taken_ = true;
 }
 
 PanelPoint PanelWindow::window_size_for(int panel_width, int panel_height) const
@@ -170,11 +153,6 @@ void PanelWindow::close()
     if (window_ != nullptr)
         SDL_Quit();
     window_ = nullptr;
-    if (signals_taken_) {
-        sigaction(SIGINT, &old_int_, nullptr);
-        sigaction(SIGTERM, &old_term_, nullptr);
-        signals_taken_ = false;
-    }
 }
 
 void PanelWindow::upload(const Framebuffer &panel)
@@ -334,7 +312,9 @@ bool PanelWindow::handle_events()
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         handle(event);
-    if (stop_signal != 0)
+    // SIGINT and SIGTERM end the window like Esc, so that the host shuts
+    // down as usual.
+    if (stop_signal() != 0)
         quit_ = true;
     if (needs_redraw_ && !quit_)
         present();

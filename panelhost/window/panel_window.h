@@ -2,8 +2,6 @@
 // mouse routed to the gauges and the window's keys. run_window() drives it.
 #pragma once
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdint>
 #include <stdexcept>
@@ -80,8 +78,6 @@ private:
     Clock::duration refresh_period_{};
     Framebuffer shown_;     // what the texture holds
     PanelPoint sized_for_;  // the panel size the window took last
-    struct sigaction old_int_{}, old_term_{};
-    bool signals_taken_ = false;
 };
 
 // The window cursor for a mouse rectangle's cursor code: a hand over

@@ -2,21 +2,26 @@
 // every command that shows the panel on screen.
 //
 // The window shows Host::panel() at its layout size, scaled to fit when the
-// user resizes it (aspect kept, smooth filtering, black bars). Each frame
-// takes the one frame path of the ScriptRunner (frame inputs, the host's
-// frame, then this window as the presenter), and is paced to the display's
-// refresh rate. The mouse reaches the gauges as their mouse rectangles say;
-// F12 or S saves a PNG of the panel in the picture folder; Esc, closing the
-// window, SIGINT or SIGTERM end it cleanly.
+// user resizes it (aspect kept, smooth filtering, black bars). It joins the
+// frame loop for as long as it is open: as a presenter (each frame shown
+// when its time has come), as the loop's waiter (between frames it handles
+// its events: the mouse reaches the gauges as their mouse rectangles say,
+// F12 or S saves a PNG of the panel in the picture folder), and Esc or
+// closing it stops the loop (StopReason::closed). SIGINT and SIGTERM stop
+// the loop through the host's one stop-signal handler.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "drive/frame_loop.h"
 #include "script_runner.h"
 
 namespace panelhost {
+
+class PanelWindow;
 
 struct WindowOptions {
     std::string title = "panelhost - F12 or S saves a picture, Esc quits";
@@ -32,18 +37,32 @@ struct WindowOptions {
     std::function<std::string()> status;
 };
 
-// A driver's work before each live frame: given the panel clock of that
-// frame (it follows real time), it may set variables or advance a flight;
-// returns false to end the window as if the user closed it.
-using WindowStep = std::function<bool(uint64_t clock_ms)>;
+// A window joined to a frame loop for as long as it lives: its presenter,
+// its waiter and pacing at the display's refresh period. Throws WindowError
+// (panel_window.h) when there is no display or the window cannot be made.
+class LoopWindow {
+public:
+    LoopWindow(FrameLoop &loop, const WindowOptions &options);
+    ~LoopWindow();
+    LoopWindow(const LoopWindow &) = delete;
+    LoopWindow &operator=(const LoopWindow &) = delete;
 
-// Opens the window at the size of host.panel() as laid out now (load the
-// gauges or the layout first), runs options.script_file if any, then runs
-// live frames with the panel clock following real time, continuing from
-// the runner's clock, until the user closes the window or `step` returns
-// false. Returns 0 after a clean end; 2 after printing a message to stderr
+    PanelWindow &window() { return *window_; }
+
+private:
+    FrameLoop &loop_;
+    std::unique_ptr<PanelWindow> window_;
+    int presenter_ = 0;
+    bool was_paced_ = false;
+};
+
+// Opens the window at the size of the runner's panel as laid out now (load
+// the gauges or the layout first), runs options.script_file if any, then
+// runs live frames with the panel clock following real time, continuing
+// from the runner's clock, until the user closes the window or a stop
+// signal. Returns 0 after a clean end; 2 after printing a message to stderr
 // when there is no display, the window cannot be made, or the script fails
-// (FILE:LINE: message). The runner's presenter is cleared on return.
-int run_window(Host &host, ScriptRunner &runner, const WindowOptions &options, const WindowStep &step = {});
+// (FILE:LINE: message).
+int run_window(ScriptRunner &runner, const WindowOptions &options);
 
 } // namespace panelhost

@@ -28,7 +28,7 @@ bool wait_until(const std::function<bool()> &done, std::chrono::milliseconds tim
 }
 
 LivePanel::LivePanel(panelhost::LiveSettings settings)
-    : host_(PANEL_MODULE_DIR), runner_(host_, out_), links_(runner_, log_, settings)
+    : host_(PANEL_MODULE_DIR), runner_(host_, out_), links_(runner_.loop(), log_, settings)
 {
     std::filesystem::copy_file(EXAMPLES_DIR "/ROUTICA.dat", "ROUTICA.dat");
     panelhost::add_live_commands(runner_, links_);

@@ -21,6 +21,7 @@
 #include "igc_reader.h"
 #include "live_panel.h"
 #include "live_run.h"
+#include "stop_signal.h"
 #include "temp_folder.h"
 
 namespace {
@@ -94,8 +95,9 @@ TEST(LiveRecord, FlightGearSessionReplaysOntoItsPackets)
     live.audio_vario = false;
     std::ostringstream out, err;
     int status = -1;
+    panelhost::request_stop(0);
     std::thread session([&] { status = panelhost::run_live_panel(setup, live, out, err); });
-    // The panel picture comes once the session flies (and catches SIGINT).
+    // The panel picture comes once the session flies.
     ASSERT_TRUE(wait_for(dir / "live.png", std::chrono::seconds(60)));
     {
         livetest::UdpSender sender(port);
@@ -106,8 +108,10 @@ TEST(LiveRecord, FlightGearSessionReplaysOntoItsPackets)
         }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::kill(::getpid(), SIGINT);
+    // As Ctrl-C asks the session to end.
+    panelhost::request_stop(SIGINT);
     session.join();
+    panelhost::request_stop(0);
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_NE(out.str().find("flight.igc"), std::string::npos) << out.str();
 

@@ -128,7 +128,7 @@ TEST(NmeaFeedErrors, BadSpecsAreScriptErrors)
         panelhost::Host host(PANEL_MODULE_DIR);
         std::ostringstream out, log;
         panelhost::ScriptRunner runner(host, out);
-        panelhost::LiveLinks links(runner, log);
+        panelhost::LiveLinks links(runner.loop(), log);
         panelhost::add_live_commands(runner, links);
         EXPECT_EQ(runner.run(in, "bad.script", err), 2) << c.line;
         EXPECT_TRUE(err.str().starts_with("bad.script:1: ")) << err.str();

@@ -11,6 +11,7 @@
 #include "fly_live.h"
 #include "live_recorder.h"
 #include "panel_layout.h"
+#include "run_folder.h"
 #include "run_window.h"
 #include "script_runner.h"
 #include "waypoint_file.h"
@@ -19,43 +20,24 @@ namespace panelhost {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The navigator's working folder: made, with the waypoint file in it.
-bool prepare_folder(const fs::path &dir, const std::string &waypoints, const std::string &home, std::ostream &err)
-{
-    std::string routica;
-    try {
-        routica = load_waypoint_file(waypoints, home, err);
-    } catch (const WaypointFileError &e) {
-        err << "panelhost run: " << e.what() << '\n';
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir)) {
-        err << "panelhost run: " << dir.string() << ": cannot make the output folder\n";
-        return false;
-    }
-    try {
-        write_waypoint_file(dir / "ROUTICA.dat", routica);
-    } catch (const WaypointFileError &e) {
-        err << "panelhost run: " << e.what() << '\n';
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
-    const fs::path dir = fs::absolute(setup.out_dir.empty() ? timestamped_folder_name("panel-live") : setup.out_dir);
-    if (!prepare_folder(dir, setup.waypoints, setup.home, err))
+    fs::path dir;
+    try {
+        // The waypoint file read and checked before the folder is made.
+        const std::string routica = load_waypoint_file(setup.waypoints, setup.home, err);
+        dir = prepare_run_folder(setup.out_dir, "panel-live", routica);
+    } catch (const WaypointFileError &e) {
+        err << "panelhost run: " << e.what() << '\n';
         return 2;
+    } catch (const RunFolderError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    }
     WorkingDirectory work(dir);
     Host host(setup.modules);
-    ScriptRunner runner(host, out);
+    FrameLoop loop(host);
+    ScriptRunner runner(loop, out);
     // The whole panel, the navigator switched on.
     std::istringstream prelude("panel " + default_layout_path() + "\nframe\nclick routica_nav 108 31\n");
     if (runner.run(prelude, "<live panel>", err) != 0)
@@ -93,7 +75,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
             window.status = [&session] { return session.links().status(); };
-            const int status = run_window(host, runner, window);
+            const int status = run_window(runner, window);
             session.links().print_counts(err);
             return status;
         }

@@ -39,14 +39,15 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
             return 2;
         }
     }
-    ScriptRunner runner(host, std::cout);
+    FrameLoop loop(host);
+    ScriptRunner runner(loop, std::cout);
     if (add_commands)
         add_commands(runner);
     try {
         LiveSession live(runner, options.live, std::cerr, true);
         WindowOptions window = options.window;
         window.status = [&live] { return live.links().status(); };
-        return run_window(host, runner, window);
+        return run_window(runner, window);
     } catch (const FeedError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
         return 2;

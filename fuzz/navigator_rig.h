@@ -1,4 +1,4 @@
-// navigator_bench.h - the navigator gauge on a small in-process host, in a
+// navigator_rig.h - the navigator gauge on a small in-process host (a fuzzing rig), in a
 // work folder of its own, put back to its module-load state before every
 // fuzz input so that each input runs alone.
 #pragma once
@@ -10,11 +10,11 @@
 
 namespace fuzzsupport {
 
-class NavigatorBench {
+class NavigatorRig {
 public:
     // Makes a fresh work folder the current directory and writes
     // `database` into it as "ROUTICA.dat" (read at every power-on).
-    explicit NavigatorBench(const std::string &database);
+    explicit NavigatorRig(const std::string &database);
 
     // The module-load state, the gauge installed, initialized, generated.
     void start();

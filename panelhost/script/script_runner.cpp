@@ -9,8 +9,6 @@
 
 #include "element_state.h"
 #include "panel_commands.h"
-#include "platform_clock.h"
-#include "stop_signal.h"
 #include "value_format.h"
 
 namespace panelhost {
@@ -169,7 +167,20 @@ double parse_value(const std::string &word)
     return v;
 }
 
-ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(out)
+ScriptRunner::ScriptRunner(Host &host, std::ostream &out)
+    : own_loop_(std::make_unique<FrameLoop>(host)), loop_(*own_loop_), host_(host), out_(out)
+{
+    add_commands();
+}
+
+ScriptRunner::ScriptRunner(FrameLoop &loop, std::ostream &out) : loop_(loop), host_(loop.host()), out_(out)
+{
+    add_commands();
+}
+
+ScriptRunner::~ScriptRunner() = default;
+
+void ScriptRunner::add_commands()
 {
     constexpr int64_t kMaxFrames = 1000000000;
     constexpr int64_t kMaxMs = std::numeric_limits<int64_t>::max();
@@ -199,15 +210,15 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
     add_command("advance", [this](const Words &w) {
         expect_count(w, 1, 1, "advance MS");
         const auto ms = static_cast<uint64_t>(parse_integer(w[0], "advance", 0, kMaxMs));
-        if (ms > static_cast<uint64_t>(kMaxMs) - clock_ms_)
+        if (ms > static_cast<uint64_t>(kMaxMs) - clock_ms())
             throw ScriptError("advance takes the clock past " + std::to_string(kMaxMs) + " ms");
-        set_clock_ms(clock_ms_ + ms);
+        set_clock_ms(clock_ms() + ms);
     });
     add_command("frame", [this](const Words &w) {
         expect_count(w, 0, 1, "frame [N]");
         const int64_t n = w.empty() ? 1 : parse_integer(w[0], "frame count", 0, kMaxFrames);
-        for (int64_t i = 0; i < n; ++i)
-            frame();
+        for (int64_t i = 0; i < n && loop_.frame(); ++i) {
+        }
     });
     add_command("generate", [this](const Words &w) {
         expect_count(w, 1, 1, "generate NAME");
@@ -233,7 +244,8 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
         host_.press(g, x, y);
         for (int64_t i = 0; i < n; ++i) {
             host_.repeat_held();
-            frame();
+            if (!loop_.frame())
+                break;
         }
         host_.release();
     });
@@ -275,35 +287,13 @@ ScriptRunner::ScriptRunner(Host &host, std::ostream &out) : host_(host), out_(ou
     add_panel_commands(*this);
 }
 
-void ScriptRunner::set_clock_ms(uint64_t ms)
+void ScriptRunner::check_stopped()
 {
-    clock_ms_ = ms;
-    platform_clock_set_ms(ms);
-}
-
-void ScriptRunner::frame(bool draw)
-{
-    if (const int signal_number = stop_signal(); signal_number != 0)
-        throw ScriptStopped(signal_number);
-    if (frame_budget_ == 0)
-        throw ScriptError("this run may run no more frames");
-    --frame_budget_;
-    for (const FrameInput &input : frame_inputs_)
-        input(clock_ms_);
-    host_.frame(draw || presenter_shows_frames_);
-    if (present_)
-        present_();
-}
-
-void ScriptRunner::add_frame_input(FrameInput input)
-{
-    frame_inputs_.push_back(std::move(input));
-}
-
-void ScriptRunner::set_presenter(std::function<void()> present, bool shows_frames)
-{
-    present_ = std::move(present);
-    presenter_shows_frames_ = present_ != nullptr && shows_frames;
+    switch (loop_.stop_reason()) {
+    case StopReason::signal: throw ScriptStopped(loop_.stop_signal_number());
+    case StopReason::budget: throw ScriptError("this run may run no more frames");
+    default: break;
+    }
 }
 
 void ScriptRunner::add_command(const std::string &name, Command command)
@@ -360,8 +350,7 @@ int ScriptRunner::run_lines(std::istream &in, const std::string &file_name, std:
     auto fail = [&](const ScriptError &e) {
         out_.flush();
         err << file_name << ':' << line_number << ": " << e.what() << '\n';
-        const int signal_number = stop_signal();
-        return signal_number != 0 ? 128 + signal_number : 2;
+        return loop_.stop_reason() == StopReason::signal ? 128 + loop_.stop_signal_number() : 2;
     };
     for (;;) {
         const LineRead got = read_line(in, line, kMaxLineChars);
@@ -371,8 +360,9 @@ int ScriptRunner::run_lines(std::istream &in, const std::string &file_name, std:
         try {
             if (got == LineRead::too_long)
                 throw ScriptError("line longer than " + std::to_string(kMaxLineChars) + " characters");
-            if (const int signal_number = stop_signal(); signal_number != 0)
-                throw ScriptStopped(signal_number);
+            check_stopped();
+            if (loop_.stop_reason() == StopReason::closed)
+                break;
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             const Words words = split_words(line);
@@ -382,13 +372,14 @@ int ScriptRunner::run_lines(std::istream &in, const std::string &file_name, std:
                 out_ << rest_of_line(line) << '\n';
             else
                 execute(words);
+            check_stopped();
         } catch (const ScriptError &e) {
             return fail(e);
         }
     }
     // A signal that broke off a read of the script.
-    if (const int signal_number = stop_signal(); signal_number != 0)
-        return fail(ScriptStopped(signal_number));
+    if (loop_.stop_reason() == StopReason::signal)
+        return fail(ScriptStopped(loop_.stop_signal_number()));
     out_.flush();
     return 0;
 }

@@ -8,10 +8,12 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "drive/frame_loop.h"
 #include "panel_host.h"
 
 namespace panelhost {
@@ -30,13 +32,19 @@ public:
     explicit ScriptStopped(int signal_number);
 };
 
+// Runs script lines; every frame a command runs goes through the frame
+// loop it was given.
 class ScriptRunner {
 public:
+    ScriptRunner(FrameLoop &loop, std::ostream &out);
+    // A runner with a frame loop of its own, for a script alone.
     ScriptRunner(Host &host, std::ostream &out);
+    ~ScriptRunner();
 
     // Runs the script; returns 0, or 2 after printing "FILE:LINE: message"
     // to `err` for the first faulty line, or 128 + the signal's number after
-    // a stop signal (the script ends at the next command or frame).
+    // a stop signal (the script ends at the next command or frame). A loop
+    // stopped by its presenter (the window closed) ends the script with 0.
     int run(std::istream &in, const std::string &file_name, std::ostream &err);
     // The same without setting the clock to 0 first: runs more lines after
     // an earlier run (a driver's own lines, then the user's script).
@@ -48,46 +56,29 @@ public:
     // this file (flights, live links, the panel layout) add theirs here.
     void add_command(const std::string &name, Command command);
 
-    Host &host() { return host_; }
+    FrameLoop &loop() { return loop_; }
+    Host &host() { return loop_.host(); }
     std::ostream &out() { return out_; }
     // The panel clock as the script has set it.
-    uint64_t clock_ms() const { return clock_ms_; }
-    void set_clock_ms(uint64_t ms);
-
-    // One panel frame, the one path every command that runs frames takes:
-    // each frame input (a flight, a live link) sets its host variables for
-    // the clock's time, the host updates and draws every gauge, then the
-    // presenter (a window) shows the result. `draw` false skips the drawing
-    // of a headless frame nobody looks at (a presenter that shows frames
-    // always gets them drawn).
-    void frame(bool draw = true);
-    using FrameInput = std::function<void(uint64_t clock_ms)>;
-    void add_frame_input(FrameInput input);
-    // `shows_frames` false: a presenter that only watches (a headless
-    // recorder) and has the host draw when it takes a picture.
-    void set_presenter(std::function<void()> present, bool shows_frames = true);
-
-    // At most `frames` more frames in this run; the frame after them stops
-    // the script with an error. Fuzzing caps runs with it so that no input
-    // runs for long, whatever counts or times it asks for.
-    void set_frame_budget(uint64_t frames) { frame_budget_ = frames; }
+    uint64_t clock_ms() const { return loop_.clock_ms(); }
+    void set_clock_ms(uint64_t ms) { loop_.set_clock_ms(ms); }
 
     // The longest script line read; a longer one stops the script.
     static constexpr size_t kMaxLineChars = 65536;
 
 private:
+    void add_commands();
     void execute(const Words &words);
+    // Throws for a loop stopped by a signal or its budget.
+    void check_stopped();
     Gauge &gauge(const std::string &name);
     void show(Gauge &g);
 
+    std::unique_ptr<FrameLoop> own_loop_;
+    FrameLoop &loop_;
     Host &host_;
     std::ostream &out_;
     std::map<std::string, Command> commands_;
-    std::vector<FrameInput> frame_inputs_;
-    std::function<void()> present_;
-    bool presenter_shows_frames_ = false;
-    uint64_t clock_ms_ = 0;
-    uint64_t frame_budget_ = UINT64_MAX;
 };
 
 // Argument readers; each throws ScriptError naming what was expected.

@@ -1,4 +1,4 @@
-#include "navigator_bench.h"
+#include "navigator_rig.h"
 
 #include <unistd.h>
 
@@ -18,7 +18,7 @@
 
 namespace fuzzsupport {
 
-NavigatorBench::NavigatorBench(const std::string &database)
+NavigatorRig::NavigatorRig(const std::string &database)
 {
     char folder[] = "/tmp/navigator-fuzz-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0)
@@ -26,7 +26,7 @@ NavigatorBench::NavigatorBench(const std::string &database)
     std::ofstream("ROUTICA.dat", std::ios::binary) << database;
 }
 
-void NavigatorBench::start()
+void NavigatorRig::start()
 {
     navigator = NavigatorState{};
     nav = NavSolution{};
@@ -47,13 +47,13 @@ void NavigatorBench::start()
     gauge_header.generate(0);
 }
 
-void NavigatorBench::finish()
+void NavigatorRig::finish()
 {
     gauge_header.kill();
     panel.calls.clear();
 }
 
-void NavigatorBench::frame(uint64_t clock_ms)
+void NavigatorRig::frame(uint64_t clock_ms)
 {
     platform_clock_set_ms(clock_ms);
     gauge_header.update();

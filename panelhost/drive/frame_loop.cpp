@@ -1,0 +1,178 @@
+#include "frame_loop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "platform_clock.h"
+#include "stop_signal.h"
+
+namespace panelhost {
+
+namespace {
+
+// A sleeping loop looks for stop signals this often.
+constexpr auto kSignalCheck = std::chrono::milliseconds(50);
+
+} // namespace
+
+FrameLoop::FrameLoop(Host &host) : host_(host) {}
+
+void FrameLoop::set_clock_ms(uint64_t ms)
+{
+    clock_ms_ = ms;
+    platform_clock_set_ms(ms);
+}
+
+void FrameLoop::add_frame_input(FrameInput input)
+{
+    inputs_.push_back(std::move(input));
+}
+
+int FrameLoop::add_presenter(Presenter present, bool shows_frames)
+{
+    presenters_.push_back({next_presenter_id_, std::move(present), shows_frames});
+    return next_presenter_id_++;
+}
+
+void FrameLoop::remove_presenter(int id)
+{
+    std::erase_if(presenters_, [id](const PresenterEntry &p) { return p.id == id; });
+}
+
+void FrameLoop::set_waiter(Waiter waiter)
+{
+    waiter_ = std::move(waiter);
+}
+
+void FrameLoop::request_stop(StopReason reason)
+{
+    if (stop_ == StopReason::none)
+        stop_ = reason;
+}
+
+void FrameLoop::clear_stop()
+{
+    if (stop_ != StopReason::signal)
+        stop_ = StopReason::none;
+}
+
+StopReason FrameLoop::stop_reason()
+{
+    stopping();
+    return stop_;
+}
+
+bool FrameLoop::stopping()
+{
+    if (stop_ == StopReason::none) {
+        if (const int s = stop_signal(); s != 0) {
+            stop_ = StopReason::signal;
+            signal_number_ = s;
+        }
+    }
+    return stop_ != StopReason::none;
+}
+
+void FrameLoop::wait_until(Pacer::Clock::time_point deadline)
+{
+    if (waiter_) {
+        waiter_(deadline);
+        return;
+    }
+    while (!stopping()) {
+        const auto now = Pacer::Clock::now();
+        if (now >= deadline)
+            return;
+        std::this_thread::sleep_for(std::min<Pacer::Clock::duration>(deadline - now, kSignalCheck));
+    }
+}
+
+void FrameLoop::run_frame(bool draw, bool still)
+{
+    if (!still)
+        for (const FrameInput &input : inputs_)
+            input(clock_ms_);
+    const bool shown = std::any_of(presenters_.begin(), presenters_.end(),
+                                   [](const PresenterEntry &p) { return p.shows_frames; });
+    host_.frame(draw || shown);
+    const FrameInfo info{clock_ms_, draw || shown, still};
+    for (const PresenterEntry &p : presenters_)
+        p.present(info);
+}
+
+void FrameLoop::hold_while_paused()
+{
+    while (pacer_.paused() && !stopping()) {
+        wait_until(Pacer::Clock::now() + pacer_.refresh_period());
+        if (stopping())
+            break;
+        run_frame(true, true);
+    }
+}
+
+bool FrameLoop::frame(bool draw)
+{
+    if (stopping())
+        return false;
+    if (frame_budget_ == 0) {
+        request_stop(StopReason::budget);
+        return false;
+    }
+    --frame_budget_;
+    if (!paced_) {
+        run_frame(draw, false);
+        return !stopping();
+    }
+    // The frame drawn for panel time T shows when T has come; frames
+    // faster than the display are updated but not shown.
+    for (const FrameInput &input : inputs_)
+        input(clock_ms_);
+    const auto due = pacer_.due(clock_ms_);
+    wait_until(due);
+    const bool show = pacer_.should_show(due, Pacer::Clock::now());
+    host_.frame(draw || show);
+    const FrameInfo info{clock_ms_, draw || show, false};
+    for (const PresenterEntry &p : presenters_)
+        if (show || !p.shows_frames)
+            p.present(info);
+    hold_while_paused();
+    return !stopping();
+}
+
+bool FrameLoop::run_real_time(double seconds, double frames_per_second)
+{
+    using Clock = Pacer::Clock;
+    const auto period = frames_per_second > 0
+                            ? std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(1.0 / frames_per_second))
+                            : pacer_.refresh_period();
+    const double period_s = std::chrono::duration<double>(period).count();
+    const int64_t frames = seconds < 0 ? INT64_MAX : static_cast<int64_t>(std::llround(seconds / period_s));
+    pacer_.unpair();
+    auto next = Clock::now();
+    for (int64_t i = 0; i < frames; ++i) {
+        next += period;
+        wait_until(next);
+        if (stopping())
+            return false;
+        if (frame_budget_ == 0) {
+            request_stop(StopReason::budget);
+            return false;
+        }
+        --frame_budget_;
+        set_clock_ms(pacer_.clock_now(clock_ms_));
+        run_frame(true, false);
+        if (pacer_.paused()) {
+            hold_while_paused();
+            pacer_.unpair();
+        }
+        // After a stall (or a pause) the ticks pick up from now instead of
+        // rushing to catch up.
+        if (const auto now = Clock::now(); next + period < now)
+            next = now;
+    }
+    return !stopping();
+}
+
+} // namespace panelhost

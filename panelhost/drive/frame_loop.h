@@ -1,0 +1,131 @@
+// frame_loop.h - the one frame loop every driver calls (the script, the
+// flight commands, the live links, the window, `run`): it owns the panel
+// clock, the frame inputs, the presenters, the frame budget, the stop check
+// and the pacing. One frame:
+//
+//   1. the stop check: a stop signal, a presenter that closed, or the
+//      budget spent ends the loop (frame() returns false, runs nothing);
+//   2. each frame input, in the order added, sets host variables for the
+//      clock's time (a flight, a live link, the audio variometer);
+//   3. Host::frame() updates every gauge, and draws them unless nobody
+//      looks at this frame;
+//   4. when paced, it waits until the frame's wall time has come (through
+//      the waiter: a window handles its events meanwhile);
+//   5. each presenter gets the frame (a window, a recorder, a web server);
+//   6. while paused, still frames (no input, no panel time) run a refresh
+//      apart, so the pilot can still page the navigator.
+//
+// Hooks for other parts, all to be set before frames run:
+//   add_frame_input(FrameInput)   called with the clock before each frame
+//   add_presenter(Presenter, ...) called after each frame; it reads the
+//       composed panel with host().panel().compose() and what changed since
+//       its last compose with host().panel().changed(); mouse input goes
+//       in through host().panel().gauge_at() and host().press()/release()
+//   set_waiter(Waiter)            how to wait until a deadline (default:
+//       sleep, waking for stop signals)
+//   request_stop(StopReason)      a presenter or driver ends the loop
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pacer.h"
+#include "panel_host.h"
+
+namespace panelhost {
+
+enum class StopReason {
+    none,
+    signal, // SIGINT or SIGTERM (stop_signal.h)
+    closed, // the user closed the window, or a presenter asked to end
+    budget, // the frame budget is spent
+};
+
+// What a presenter learns of the frame it is handed.
+struct FrameInfo {
+    uint64_t clock_ms = 0;
+    bool drawn = false; // the gauges were drawn this frame
+    bool still = false; // a paused frame: no input ran, no panel time passed
+};
+
+class FrameLoop {
+public:
+    using FrameInput = std::function<void(uint64_t clock_ms)>;
+    using Presenter = std::function<void(const FrameInfo &)>;
+    using Waiter = std::function<void(Pacer::Clock::time_point deadline)>;
+
+    explicit FrameLoop(Host &host);
+    FrameLoop(const FrameLoop &) = delete;
+    FrameLoop &operator=(const FrameLoop &) = delete;
+
+    Host &host() { return host_; }
+
+    // The panel clock (also the modules' clock through the platform layer).
+    uint64_t clock_ms() const { return clock_ms_; }
+    void set_clock_ms(uint64_t ms);
+
+    void add_frame_input(FrameInput input);
+    // `shows_frames` false: a presenter that only watches (a headless
+    // recorder) and has the host draw when it takes a picture; frames
+    // nobody shows are then not drawn when the caller says so. Returns an
+    // id for remove_presenter (a window that goes before the loop).
+    int add_presenter(Presenter present, bool shows_frames = true);
+    void remove_presenter(int id);
+
+    // One frame at the current clock; `draw` false skips the drawing when
+    // no presenter shows frames. Returns false when the loop has stopped
+    // (stop_reason() says why); callers that run many frames end then.
+    bool frame(bool draw = true);
+    // Frames with the clock following the wall (at the pacer's speed) for
+    // `seconds` (forever when negative), `frames_per_second` of wall time,
+    // or one per display refresh when 0. Returns false when stopped.
+    bool run_real_time(double seconds, double frames_per_second = 0);
+
+    // Clock-set frames wait until their time has come (the window) or run
+    // at once (headless, the default).
+    void set_paced(bool paced) { paced_ = paced; }
+    bool paced() const { return paced_; }
+    Pacer &pacer() { return pacer_; }
+    void set_waiter(Waiter waiter);
+
+    // At most `frames` more frames; then the loop stops with
+    // StopReason::budget. Fuzzing caps runs with it.
+    void set_frame_budget(uint64_t frames) { frame_budget_ = frames; }
+
+    void request_stop(StopReason reason);
+    // Why the loop stopped (none while it runs); checks for a stop signal.
+    StopReason stop_reason();
+    // The signal behind StopReason::signal.
+    int stop_signal_number() const { return signal_number_; }
+    // Clears a stop asked by a presenter (not a signal), for a driver that
+    // carries on after a window closed its script.
+    void clear_stop();
+
+private:
+    bool stopping();
+    void run_frame(bool draw, bool still);
+    void wait_until(Pacer::Clock::time_point deadline);
+    void hold_while_paused();
+
+    struct PresenterEntry {
+        int id;
+        Presenter present;
+        bool shows_frames;
+    };
+
+    Host &host_;
+    uint64_t clock_ms_ = 0;
+    std::vector<FrameInput> inputs_;
+    std::vector<PresenterEntry> presenters_;
+    int next_presenter_id_ = 1;
+    bool paced_ = false;
+    Pacer pacer_;
+    Waiter waiter_;
+    uint64_t frame_budget_ = UINT64_MAX;
+    StopReason stop_ = StopReason::none;
+    int signal_number_ = 0;
+};
+
+} // namespace panelhost
