@@ -125,7 +125,7 @@ int main(int argc, char **argv)
                                                 "PANELHOST_SETTINGS)");
 
     panelhost::FlightOptions flight;
-    std::string wind, units;
+    std::string wind, units, vario;
     app.add_option("--fps", flight.fps, "Panel frames per second of flight time when flying (default 18)")
         ->check(panelhost::finite_number())
         ->check(CLI::Range(1.0, 1000.0));
@@ -134,6 +134,9 @@ int main(int argc, char **argv)
         ->check(checked_by(panelhost::parse_wind, "DIR/SPEED"));
     app.add_option("--units", units, "Unit system the gauges show: metric (default), nautical or imperial")
         ->check(checked_by(panelhost::parse_units, "metric|nautical|imperial"));
+    app.add_option("--vario", vario, "Vario of flights without a total-energy reading of their own: te "
+                                     "(default: compensated with the true airspeed) or plain (climb only)")
+        ->check(checked_by(panelhost::parse_vario, "te|plain"));
 
     std::string script_file;
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
@@ -183,6 +186,8 @@ int main(int argc, char **argv)
         flight.mapper.wind = panelhost::parse_wind(wind);
     if (!units.empty())
         flight.mapper.units = panelhost::parse_units(units);
+    if (!vario.empty())
+        flight.mapper.total_energy = panelhost::parse_vario(vario);
     if (const int status = start_platform(data_dir, settings_file); status != 0)
         return status;
     const std::string page = panelhost::served_page_path(data_dir);
@@ -198,7 +203,7 @@ int main(int argc, char **argv)
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
                                                                           : run_options.waypoints,
-                                            run_options.out_dir, run_options.window, flight.mapper,
+                                            run_options.home, run_options.out_dir, run_options.window, flight.mapper,
                                             run_options.serve},
                                            run_live, std::cout, std::cerr);
     else if (*run)

@@ -13,16 +13,6 @@ namespace panelhost {
 
 namespace {
 
-const char *const kNavigator = "routica_nav";
-
-std::string csv_text(const std::string &text)
-{
-    std::string quoted = "\"";
-    for (char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 // "0h12m05s-arrival-fulda": the flight time and the reason, for file names.
 std::string picture_stem(size_t number, const TellingMoment &m)
 {
@@ -43,36 +33,19 @@ std::string picture_stem(size_t number, const TellingMoment &m)
 
 } // namespace
 
-FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir) : host_(host), out_dir_(std::move(out_dir))
+// The pictures' folder first: the CSV goes beside it.
+static std::filesystem::path made_pictures_folder(const std::filesystem::path &out_dir)
 {
     std::error_code ec;
-    std::filesystem::create_directories(out_dir_ / "pictures", ec);
+    std::filesystem::create_directories(out_dir / "pictures", ec);
     if (ec)
-        throw std::runtime_error((out_dir_ / "pictures").string() + ": cannot make the folder: " + ec.message());
-    csv_.open(csv_path());
-    if (!csv_)
-        throw std::runtime_error(csv_path().string() + ": cannot write");
-    csv_ << "flight_time_s";
-    for (const SimVariable *v : sim_variables())
-        csv_ << ',' << v->name;
-    csv_ << ",title,second_line\n";
-    header_bytes_ = csv_.tellp();
+        throw std::runtime_error((out_dir / "pictures").string() + ": cannot make the folder: " + ec.message());
+    return out_dir / "flight.csv";
 }
 
-const std::string &FlightRecorder::screen_line(size_t which) const
+FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir, const FlightMoment *moment)
+    : host_(host), out_dir_(std::move(out_dir)), csv_(host, made_pictures_folder(out_dir_)), moment_(moment)
 {
-    static const std::string none;
-    Gauge *nav = host_.find(kNavigator);
-    if (nav == nullptr || !nav->installed)
-        return none;
-    // The navigator's first two string elements are its screen lines.
-    const std::string *found = &none;
-    size_t seen = 0;
-    walk_elements(nav->root(), [&](ELEMENT_HEADER *e) {
-        if (e->kind == ELEMENT_KIND_STRING && e->host_state != nullptr && seen++ == which)
-            found = &e->host_state->text;
-    });
-    return *found;
 }
 
 void FlightRecorder::after_frame(double flight_time_s)
@@ -80,28 +53,11 @@ void FlightRecorder::after_frame(double flight_time_s)
     // Before the first fix there is no flight to record.
     if (!(flight_time_s >= 0))
         return;
+    static const FlightMoment unknown;
     while (flight_time_s >= static_cast<double>(next_second_))
-        write_row(next_second_++);
-    if (const auto moment = moments_.observe(flight_time_s, screen_line(0), screen_line(1)))
+        csv_.row(next_second_++, moment_ != nullptr ? *moment_ : unknown);
+    if (const auto moment = moments_.observe(flight_time_s, csv_.screen_line(0), csv_.screen_line(1)))
         take_picture(*moment);
-}
-
-void FlightRecorder::write_row(long second)
-{
-    const HostVariables &vars = host_.variables();
-    std::string row = std::to_string(second);
-    char number[32];
-    for (const SimVariable *v : sim_variables()) {
-        std::snprintf(number, sizeof number, ",%.9g", get_variable(vars, *v));
-        row += number;
-    }
-    row += ',' + csv_text(screen_line(0)) + ',' + csv_text(screen_line(1)) + '\n';
-    csv_ << row;
-    const auto index = static_cast<size_t>(second);
-    if (row_texts_.size() <= index)
-        row_texts_.resize(index + 1);
-    row_texts_[index] = std::move(row);
-    ++rows_;
 }
 
 void FlightRecorder::take_picture(const TellingMoment &moment)
@@ -131,29 +87,18 @@ TimeMachine::SavedPart FlightRecorder::save_state()
     // The sheet's thumbnails are shared, never changed once made: a copy
     // of the sheet costs its list alone.
     auto put_back = [this, moments = moments_, paths = picture_paths_, sheet = sheet_, times = moment_times_,
-                     next = next_second_, rows = rows_] {
+                     next = next_second_, rows = csv_.rows()] {
         // The file holds rows up to next_second_ now; it is cut back to the
         // saved count, or (after an earlier cut) filled up to it from the
         // rows kept: a checkpoint ahead is on the course those rows were
         // last written on, as a seek back drops the checkpoints of any
         // other course.
-        csv_.flush();
-        std::streamoff bytes_kept = header_bytes_;
-        for (long second = 0; second < std::min(next, next_second_); ++second)
-            bytes_kept += static_cast<std::streamoff>(row_texts_[static_cast<size_t>(second)].size());
-        std::error_code ec;
-        std::filesystem::resize_file(csv_path(), static_cast<uintmax_t>(bytes_kept), ec);
-        if (ec && error_.empty())
-            error_ = csv_path().string() + ": cannot cut back: " + ec.message();
-        csv_.seekp(bytes_kept);
-        for (long second = next_second_; second < next; ++second)
-            csv_ << row_texts_[static_cast<size_t>(second)];
+        csv_.cut_to(rows, error_);
         moments_ = moments;
         picture_paths_ = paths;
         sheet_ = sheet;
         moment_times_ = times;
         next_second_ = next;
-        rows_ = rows;
     };
     return {std::move(put_back), bytes};
 }
@@ -168,8 +113,7 @@ bool FlightRecorder::finish(double flight_time_s, std::string &error)
         std::error_code ec;
         std::filesystem::remove(path, ec);
     }
-    csv_.flush();
-    if (!csv_)
+    if (!csv_.flush())
         error_ = csv_path().string() + ": cannot write";
     if (error_.empty() && !sheet_.write(sheet_path().string(), error_))
         error_ = sheet_path().string() + ": " + error_;

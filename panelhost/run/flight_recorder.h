@@ -1,6 +1,6 @@
 // flight_recorder.h - what `panelhost run` keeps of a flight, frame by frame:
-// a CSV row of the host variables and the navigator's two screen lines once
-// per flight second, and a picture of the whole panel at each telling moment.
+// a CSV row (flight_csv.h) once per flight second, and a picture of the
+// whole panel at each telling moment.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "contact_sheet.h"
+#include "flight_csv.h"
 #include "panel_host.h"
 #include "telling_moments.h"
 #include "time_machine.h"
@@ -19,8 +20,10 @@ namespace panelhost {
 class FlightRecorder {
 public:
     // Writes `out_dir`/flight.csv and the pictures into `out_dir`/pictures/.
-    // Throws std::runtime_error when they cannot be made.
-    FlightRecorder(Host &host, std::filesystem::path out_dir);
+    // Throws std::runtime_error when they cannot be made. `moment` (may be
+    // null) is the flight's last applied state, kept up to date by the
+    // caller, for the CSV's UTC, ground speed and track.
+    FlightRecorder(Host &host, std::filesystem::path out_dir, const FlightMoment *moment = nullptr);
 
     // After each frame, at flight time t (seconds since the flight's start).
     void after_frame(double flight_time_s);
@@ -38,28 +41,23 @@ public:
     size_t pictures() const { return picture_paths_.size(); }
     // The flight times of the telling moments pictured so far.
     const std::vector<double> &moment_times() const { return moment_times_; }
-    std::filesystem::path csv_path() const { return out_dir_ / "flight.csv"; }
+    std::filesystem::path csv_path() const { return csv_.path(); }
     std::filesystem::path sheet_path() const { return out_dir_ / "contact-sheet.png"; }
-    long rows() const { return rows_; }
+    long rows() const { return csv_.rows(); }
 
 private:
-    void write_row(long second);
     void take_picture(const TellingMoment &moment);
-    // The navigator's title and second line, "" without a navigator.
-    const std::string &screen_line(size_t which) const;
 
     Host &host_;
     std::filesystem::path out_dir_;
-    std::ofstream csv_;
+    FlightCsv csv_;
+    const FlightMoment *moment_;
     TellingMoments moments_;
     ContactSheet sheet_;
     std::vector<std::string> picture_paths_;
     std::vector<double> moment_times_;
     std::set<std::string> written_; // every picture file written
     long next_second_ = 0;
-    std::streamoff header_bytes_ = 0;
-    std::vector<std::string> row_texts_; // each flight second's row as last written
-    long rows_ = 0;
     std::string error_;
 };
 

@@ -4,14 +4,18 @@
 #include <ctime>
 #include <optional>
 #include <filesystem>
+#include <memory>
+#include <stdexcept>
 #include <ostream>
 #include <sstream>
 
 #include "fly_live.h"
+#include "live_recorder.h"
 #include "panel_layout.h"
 #include "run_folder.h"
 #include "run_window.h"
 #include "script_runner.h"
+#include "waypoint_file.h"
 
 namespace panelhost {
 
@@ -21,7 +25,12 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
 {
     fs::path dir;
     try {
-        dir = prepare_run_folder(setup.out_dir, "panel-live", setup.waypoints);
+        // The waypoint file read and checked before the folder is made.
+        const std::string routica = load_waypoint_file(setup.waypoints, setup.home, err);
+        dir = prepare_run_folder(setup.out_dir, "panel-live", routica);
+    } catch (const WaypointFileError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
     } catch (const RunFolderError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
@@ -34,8 +43,34 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
     std::istringstream prelude("panel " + default_layout_path() + "\nframe\nclick routica_nav 108 31\n");
     if (runner.run(prelude, "<live panel>", err) != 0)
         return 2;
+    std::unique_ptr<LiveRecorder> recorder;
     try {
-        LiveSession session(runner, live, err, true, setup.mapper);
+        recorder = std::make_unique<LiveRecorder>(host, dir);
+    } catch (const std::runtime_error &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    }
+    // The session's record: flight.igc and flight.csv, from each state applied.
+    MapperSettings mapper = setup.mapper;
+    mapper.on_applied = [&recorder](const AircraftState &s, const DerivedValues &d, double t_s) {
+        recorder->applied(s, d, t_s);
+    };
+    // Said when the session ends, however it ends.
+    struct RecordReport {
+        LiveRecorder &recorder;
+        std::ostream &out, &err;
+        ~RecordReport()
+        {
+            std::string error;
+            if (!recorder.finish(error))
+                err << "panelhost run: " << error << '\n';
+            else
+                out << "panelhost run: recorded " << recorder.fixes() << " fixes in " << recorder.igc_path().string()
+                    << " and " << recorder.rows() << " rows in " << recorder.csv_path().string() << std::endl;
+        }
+    } report{*recorder, out, err};
+    try {
+        LiveSession session(runner, live, err, true, mapper);
         std::optional<ServedPanel> served;
         if (!setup.serve.address.empty())
             served.emplace(host, setup.serve, out);

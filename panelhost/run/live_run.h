@@ -1,7 +1,8 @@
 // live_run.h - `panelhost run --fgfs PORT` / `--nmea ADDRESS`: the whole panel
 // flown from a live feed, in the window (--window) or headless, keeping the
-// panel's picture and the navigator's status files in the output folder,
-// until the window closes or SIGINT/SIGTERM.
+// panel's picture, the navigator's status files and the session's record
+// (flight.igc, flight.csv: live_recorder.h) in the output folder, until the
+// window closes or SIGINT/SIGTERM.
 #pragma once
 
 #include <iosfwd>
@@ -14,10 +15,11 @@ namespace panelhost {
 
 struct LiveRunSetup {
     std::string modules;   // the gauge modules' folder
-    std::string waypoints; // ROUTICA.dat for the navigator
+    std::string waypoints; // ROUTICA.dat or SeeYou CUP for the navigator
+    std::string home;      // a CUP file's home point; empty: its first airfield
     std::string out_dir;   // "" for ./panel-live-YYYYMMDD-HHMMSS
     bool window = false;
-    MapperSettings mapper; // --wind, --units
+    MapperSettings mapper; // --wind, --units, --vario
     ServeOptions serve;    // --serve [ADDR:]PORT
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "drive/frame_loop.h"
 #include "flight_recorder.h"
@@ -26,6 +30,7 @@
 #include "script_runner.h"
 #include "stop_signal.h"
 #include "sources/igc_reader.h"
+#include "waypoint_file.h"
 
 namespace panelhost {
 
@@ -75,12 +80,28 @@ IgcFlight read_flight_log(const std::string &path, std::ostream &err)
     }
 }
 
+// The UTC of a moment of the log: its date and time, or the time alone
+// when the log has no date.
+std::string log_utc_text(const std::optional<IgcDate> &date, double seconds_of_day)
+{
+    if (!known(seconds_of_day))
+        return {};
+    if (date)
+        return utc_text(utc_midnight_epoch_s(date->year, date->month, date->day) + seconds_of_day);
+    const long s = static_cast<long>(std::floor(seconds_of_day)) % 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+    return text;
+}
+
 struct RunPlan {
     fs::path waypoints, out_dir;
     IgcFlight log; // the flight, read once
     std::string script_text, script_name;
     double length_s = 0;
     std::unique_ptr<OutputFolder> out; // held for the run
+    std::string routica;               // the navigator's waypoint file, converted
+    std::optional<IgcDate> date;
 };
 
 RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &err)
@@ -91,7 +112,13 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
     plan.log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight, err);
+    try {
+        plan.routica = load_waypoint_file(plan.waypoints, o.home, err);
+    } catch (const WaypointFileError &e) {
+        throw RunError(e.what());
+    }
     plan.length_s = plan.log.fixes.back().time_s - plan.log.fixes.front().time_s;
+    plan.date = plan.log.date;
     if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
         std::ifstream in(script, std::ios::binary);
@@ -118,14 +145,14 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
     plan.out_dir = plan.out->path();
     std::error_code ec;
     const fs::path waypoints_copy = plan.out_dir / "ROUTICA.dat";
-    // The waypoint file may be the output folder's own copy already.
-    if (!fs::equivalent(plan.waypoints, waypoints_copy, ec)) {
+    try {
         // Whatever stands there, a link to a file outside too, is replaced
-        // by a file of our own rather than written through.
+        // by a file of our own rather than written through; the waypoints
+        // were read already, so the folder's own copy may be the source.
         fs::remove(waypoints_copy, ec);
-        fs::copy_file(plan.waypoints, waypoints_copy, ec);
-        if (ec)
-            throw RunError(waypoints_copy.string() + ": cannot write: " + ec.message());
+        write_waypoint_file(waypoints_copy, plan.routica);
+    } catch (const WaypointFileError &e) {
+        throw RunError(e.what());
     }
     return plan;
 }
@@ -137,7 +164,10 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     CLI::App *run = app.add_subcommand("run", "Fly a flight log through the whole panel (the demo flight when "
                                               "none is named) and keep pictures, a CSV and the status files");
     run->add_option("FLIGHT", o.flight, "IGC flight log (default: the bundled demo flight)");
-    run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator (default: the demo's)");
+    run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator: ROUTICA.dat or SeeYou CUP, "
+                                                "whose tasks become tasks A to J (default: the demo's)");
+    run->add_option("--home", o.home, "The home point of a CUP waypoint file, by name or code (default: its "
+                                      "first airfield)");
     run->add_option("--script", o.script, "Script of button presses and flying (default: the demo's, or "
                                           "switch the navigator on and fly the whole flight)");
     run->add_option("--out", o.out_dir, "Output folder (default: a new ./panel-run-YYYYMMDD-HHMMSS)");
@@ -170,7 +200,13 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     FrameLoop loop(host);
     ScriptRunner runner(loop, flying_out);
     runner.set_file_folder(started_in);
-    const auto player = add_flight_commands(runner, flight_options, flying_err);
+    // The CSV's UTC, ground speed and track: from each state the flight applies.
+    FlightMoment moment;
+    FlightOptions recorded = flight_options;
+    recorded.mapper.on_applied = [&moment, &plan](const AircraftState &s, const DerivedValues &, double) {
+        moment = flight_moment(s, log_utc_text(plan.date, s.sim_time_s));
+    };
+    const auto player = add_flight_commands(runner, recorded, flying_err);
     LiveSession live_session(runner, live, flying_err, options.window, flight_options.mapper);
     // The whole panel (the glider layout), then the flight.
     std::istringstream panel_line("panel " + default_layout_path() + "\n");
@@ -180,7 +216,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
 
     std::unique_ptr<FlightRecorder> recorder;
     try {
-        recorder = std::make_unique<FlightRecorder>(host, plan.out_dir);
+        recorder = std::make_unique<FlightRecorder>(host, plan.out_dir, &moment);
     } catch (const std::runtime_error &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;

@@ -21,7 +21,8 @@ namespace panelhost {
 
 struct RunOptions {
     std::string flight;    // an IGC file; empty: the demo flight
-    std::string waypoints; // ROUTICA.dat for the navigator; empty: the demo's
+    std::string waypoints; // ROUTICA.dat or SeeYou CUP for the navigator; empty: the demo's
+    std::string home;      // a CUP file's home point; empty: its first airfield
     std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
     std::string out_dir;   // empty: a new ./panel-run-YYYYMMDD-HHMMSS
     bool force = false;    // replace the run the --out folder holds

@@ -1,6 +1,7 @@
 // run_folder.h - the output folder every run flies in (a recorded flight or
-// a live feed): made if missing, with the navigator's waypoint file copied
-// in as ROUTICA.dat, so that its status files land beside the pictures.
+// a live feed): made if missing, with the navigator's waypoint file written
+// in as ROUTICA.dat (converted: waypoint_file.h), so that its status files
+// land beside the pictures.
 #pragma once
 
 #include <filesystem>
@@ -15,9 +16,8 @@ struct RunFolderError : std::runtime_error {
 };
 
 // Makes `out_dir` (PREFIX-YYYYMMDD-HHMMSS in the current folder when empty)
-// and copies `waypoints` into it as ROUTICA.dat; returns its absolute path.
-// Throws RunFolderError.
-std::filesystem::path prepare_run_folder(const std::string &out_dir, const char *prefix,
-                                         const std::filesystem::path &waypoints);
+// and writes `routica` (the waypoint file's text) into it as ROUTICA.dat;
+// returns its absolute path. Throws RunFolderError.
+std::filesystem::path prepare_run_folder(const std::string &out_dir, const char *prefix, const std::string &routica);
 
 } // namespace panelhost

@@ -5,7 +5,7 @@
 //                    forward or back, exactly as flown (replay/time_machine.h)
 //   press NAME BUTTON  clicks a named button of a gauge (ON, GO, LEFT, UP,
 //                    DOWN, RIGHT on routica_nav; LAMP on tavo6)
-// and the command-line settings they take (--fps, --wind, --units).
+// and the command-line settings they take (--fps, --wind, --units, --vario).
 #pragma once
 
 #include <functional>
@@ -26,7 +26,7 @@ namespace panelhost {
 
 struct FlightOptions {
     double fps = 18.0;     // frames per second of flight time
-    MapperSettings mapper; // --wind, --units
+    MapperSettings mapper; // --wind, --units, --vario
 };
 
 // "DIR/SPEED": the direction the wind blows from in degrees (0 to 360) and

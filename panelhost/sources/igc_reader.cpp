@@ -165,7 +165,7 @@ void IgcParser::extensions(std::string_view text)
         warn("I record declares " + std::to_string(count) + " extensions but is cut short; ignored");
         return;
     }
-    std::optional<Extension> tas, vat;
+    std::optional<Extension> ias, tas, vat;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view entry = text.substr(3 + 7 * i, 7);
         if (!digits(entry.substr(0, 4))) {
@@ -178,18 +178,21 @@ void IgcParser::extensions(std::string_view text)
             return;
         }
         const std::string_view code = entry.substr(4, 3);
-        if ((code == "TAS" || code == "VAT") && last - first + 1 > kMaxExtensionDigits) {
+        if ((code == "IAS" || code == "TAS" || code == "VAT") && last - first + 1 > kMaxExtensionDigits) {
             // Wider than any value needs: the extension is dropped, the fixes kept.
             warn("I record gives " + std::string(code) + " " + std::to_string(last - first + 1) +
                  " columns, more than any value needs; " + std::string(code) + " ignored");
             continue;
         }
-        if (code == "TAS")
+        if (code == "IAS")
+            ias = Extension{first - 1, last - 1};
+        else if (code == "TAS")
             tas = Extension{first - 1, last - 1};
         else if (code == "VAT")
             vat = Extension{first - 1, last - 1};
     }
     have_i_record_ = true;
+    ias_ = ias;
     tas_ = tas;
     vat_ = vat;
 }
@@ -227,7 +230,7 @@ void IgcParser::fix(std::string_view text)
     f.longitude_deg = *longitude;
     f.valid = validity == 'A';
     f.pressure_altitude_m = f.gnss_altitude_m = kNaN;
-    f.tas_kmh = f.vat_ms = kNaN;
+    f.ias_kmh = f.tas_kmh = f.vat_ms = kNaN;
     f.line = line_;
     if (f.valid) {
         const auto pressure = signed_number(text.substr(25, 5)), gnss = signed_number(text.substr(30, 5));
@@ -242,8 +245,9 @@ void IgcParser::fix(std::string_view text)
         warned_undeclared_ = true;
         warn("B record carries bytes past its altitudes but no I record declares them; extensions ignored");
     }
-    // Recorders write both with two decimals: TAS in 1/100 km/h, VAT in cm/s.
-    for (auto [ext, value, name] : {std::tuple{&tas_, &f.tas_kmh, "TAS"}, std::tuple{&vat_, &f.vat_ms, "VAT"}}) {
+    // Recorders write them with two decimals: IAS and TAS in 1/100 km/h, VAT in cm/s.
+    for (auto [ext, value, name] : {std::tuple{&ias_, &f.ias_kmh, "IAS"}, std::tuple{&tas_, &f.tas_kmh, "TAS"},
+                                    std::tuple{&vat_, &f.vat_ms, "VAT"}}) {
         if (!*ext)
             continue;
         if ((*ext)->last >= text.size()) {

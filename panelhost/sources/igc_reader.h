@@ -1,6 +1,6 @@
 // igc_reader.h - flight logs in the IGC format of glider flight recorders:
 // the header date (HFDTE, both forms), the I record's B-record extensions
-// (TAS true airspeed and VAT total-energy vario, found by their three-letter
+// (IAS indicated and TAS true airspeed, VAT total-energy vario, found by their three-letter
 // codes and byte columns; others ignored) and the B records (time, latitude
 // DDMMmmmN, longitude DDDMMmmmE, validity A/V, pressure and GNSS altitude).
 //
@@ -37,6 +37,7 @@ struct IgcFix {
     bool valid;             // 'A': a 3D fix; 'V' keeps its position but has no altitudes
     double pressure_altitude_m; // NaN for a V fix
     double gnss_altitude_m;     // NaN for a V fix; 0 where the recorder had no GNSS altitude
+    double ias_kmh;         // NaN when the log has no IAS extension
     double tas_kmh;         // NaN when the log has no TAS extension
     double vat_ms;          // NaN when the log has no VAT extension
     int line;               // line in the file
@@ -86,7 +87,7 @@ private:
     int line_ = 0;
     int warned_ = 0;
     IgcFlight flight_;
-    std::optional<Extension> tas_, vat_;
+    std::optional<Extension> ias_, tas_, vat_;
     bool have_i_record_ = false;
     bool warned_undeclared_ = false;
     // A fix far after the one before it, kept until the next fix shows

@@ -91,6 +91,7 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
         return std::nullopt;
     const double time = f.front().time_s + t_s;
     AircraftState s;
+    s.sim_time_s = time; // the log's clock: UTC from midnight of its first day
     if (time >= f.back().time_s || f.size() == 1) {
         // The last fix, held; its speed and track are the spline's at its end.
         const IgcFix &last = f.back();
@@ -107,9 +108,11 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
             s.altitude_m = altitude(f[v - 1]);
             s.pressure_altitude_m = f[v - 1].pressure_altitude_m;
         }
+        if (!std::isnan(last.ias_kmh))
+            s.indicated_airspeed_kt = last.ias_kmh / kKmhPerKt;
         if (!std::isnan(last.tas_kmh))
             s.true_airspeed_kt = last.tas_kmh / kKmhPerKt;
-        s.vertical_speed_ms = last.vat_ms;
+        s.te_vario_ms = last.vat_ms;
         return s;
     }
 
@@ -141,10 +144,13 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
             s.pressure_altitude_m = f[v - 1].pressure_altitude_m;
         }
     }
+    const double ias = p1.ias_kmh + (p2.ias_kmh - p1.ias_kmh) * u;
+    if (!std::isnan(ias))
+        s.indicated_airspeed_kt = ias / kKmhPerKt;
     const double tas = p1.tas_kmh + (p2.tas_kmh - p1.tas_kmh) * u;
     if (!std::isnan(tas))
         s.true_airspeed_kt = tas / kKmhPerKt;
-    s.vertical_speed_ms = p1.vat_ms + (p2.vat_ms - p1.vat_ms) * u;
+    s.te_vario_ms = p1.vat_ms + (p2.vat_ms - p1.vat_ms) * u;
     return s;
 }
 

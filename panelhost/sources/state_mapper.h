@@ -1,15 +1,24 @@
 // state_mapper.h - the one mapping from an aircraft state (aircraft_state.h)
 // to the host variables, through the catalogue (sim_variables.h). It derives
 // what the state lacks and keeps the filters' state between frames:
-//   vario (65)     the state's vertical speed, else the altitude's rate of
-//                  change through a first-order lag of kVarioLagS, as a
-//                  variometer's needle follows the air;
+//   vario (65)     the source's total-energy vario where it sends one;
+//                  else the state's vertical speed, or the altitude's rate
+//                  of change through a first-order lag of kVarioLagS (as a
+//                  variometer's needle follows the air), plus, unless
+//                  --vario plain, the total-energy compensation: the rate of
+//                  change of v^2/2g with v the true airspeed (through the
+//                  same lag), so that a pull-up trading speed for height
+//                  shows the air's climb, not the zoom;
 //   turn rate (70) the state's, else the change of track per second (wrapping
 //                  through north) through a lag of kTurnLagS, 0 below
 //                  kMinTrackSpeedMs where the track means nothing;
-//   airspeed (61)  the state's, else ground speed corrected by the wind;
+//   airspeed (61)  indicated: the state's IAS, else its TAS through the
+//                  standard atmosphere's density at the altitude, else
+//                  ground speed corrected by the wind; 0 on the ground
+//                  (flying_state.h) unless the source measures it;
 //   wind (343/344) the fixed wind of the settings (--wind), else the state's,
-//                  else the circling estimate (circling_wind.h), else calm;
+//                  else the circling estimate (circling_wind.h, taken only
+//                  while flying), else calm;
 //   slip (69)      the state's, else 0;
 //   units (335)    the settings' (--units), else the state's, else metric.
 // Lamp (364): the mapper switches it on once, at the first state it applies
@@ -17,9 +26,12 @@
 // flashlight's event toggles it and the mapper never writes it again.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "circling_wind.h"
+#include "flying_state.h"
 #include "host_variables.h"
 #include "sources/aircraft_state.h"
 
@@ -30,10 +42,19 @@ struct FixedWind {
     double speed_kt;
 };
 
+struct DerivedValues;
+
 struct MapperSettings {
     std::optional<FixedWind> wind; // --wind DIR/SPEED
     std::optional<int> units;      // --units, a UnitSystem
+    bool total_energy = true;      // --vario te (default) or plain
+    // Called at the end of each apply with the state, what was derived
+    // from it and its time: the run's recorders (CSV, IGC) listen here.
+    std::function<void(const AircraftState &, const DerivedValues &, double t_s)> on_applied = {};
 };
+
+// "te" or "plain" as MapperSettings::total_energy; throws std::invalid_argument.
+bool parse_vario(const std::string &text);
 
 // What the mapper derived at its last apply, in the catalogue's units.
 struct DerivedValues {
@@ -42,6 +63,8 @@ struct DerivedValues {
     double airspeed_kt = 0;
     double wind_speed_kt = 0, wind_from_deg = 0;
     bool wind_estimated = false; // from a circling fit
+    bool flying = true;
+    double true_airspeed_ms = 0; // the v of the total-energy term, 0 when unknown
 };
 
 class StateMapper {
@@ -63,14 +86,27 @@ public:
 
 private:
     void derive(const AircraftState &s, double t_s);
+    void derive_wind(const AircraftState &s, double t_s);
+    void derive_airspeed(const AircraftState &s, double altitude_m);
+    // The speed through the air of a ground velocity in the current wind.
+    double air_speed_ms(double ground_east_ms, double ground_north_ms) const;
 
     MapperSettings settings_;
     DerivedValues derived_;
     CirclingWind circling_;
+    FlyingState flying_state_;
+    double plain_vario_ms_ = 0;  // dh/dt through the vario's lag
+    double kinetic_rate_ms_ = 0; // d(v^2/2g)/dt through the vario's lag
+    double gnss_te_ms_ = 0;      // the vario from GNSS speeds, through one more lag
+    double last_kinetic_m_ = kUnknown;
+    bool airspeed_from_air_ = false; // the source measured IAS or TAS
+    bool wind_known_ = false;        // fixed, sent or estimated
+    double last_ground_east_ms_ = kUnknown, last_ground_north_ms_ = kUnknown;
     std::optional<WindEstimate> estimate_;
     bool started_ = false;
     double last_t_s_ = 0;
     double last_altitude_m_ = kUnknown;
+    double last_sim_time_s_ = kUnknown;
     double last_track_deg_ = kUnknown;
 };
 

@@ -112,6 +112,9 @@ TEST(FgfsFeed, RecordedFlightDrivesTheGauges)
     SKIP_WITHOUT_RECORDING();
     panelhost::LiveSettings settings;
     settings.stall_after_s = 0.8;
+    // The plain vario (--vario plain): the needle shows the packet's
+    // vertical speed itself; the compensation is the state mapper's tests'.
+    settings.mapper.total_energy = false;
     LivePanel panel(settings);
     std::vector<std::string> packets = recorded_packets();
     ASSERT_EQ(packets.size(), 548u);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@ using testsupport::HostRun;
 using testsupport::TempFolder;
 
 const std::string kSharedData = PANEL_SHARED_DATA_DIR;
+const std::string kDemo = PANEL_DEMO_DIR;
 // The default glider layout's size.
 constexpr uint32_t kPanelWidth = 872, kPanelHeight = 662;
 
@@ -152,15 +154,31 @@ TEST_F(DemoRunTest, CsvHasItsColumnsAndOneRowPerFlightSecond)
     const auto rows = lines_of(read_file(out() / "flight.csv"));
     ASSERT_GT(rows.size(), 1800u);
     EXPECT_EQ(rows[0], "flight_time_s,airspeed_kt,vario_ms,slip,turn_degps,latitude_deg,longitude_deg,altitude_m,"
-                       "units,wind_kt,wind_from_deg,lamp,title,second_line");
+                       "units,wind_kt,wind_from_deg,lamp,utc_time,ground_speed_kt,track_deg,title,second_line");
     const size_t columns = csv_fields(rows[0]).size();
     std::set<std::string> titles;
+    double fastest_kt = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const auto fields = csv_fields(rows[i]);
         ASSERT_EQ(fields.size(), columns) << rows[i];
         ASSERT_EQ(fields[0], std::to_string(i - 1)) << "one row per flight second";
         titles.insert(fields[columns - 2]);
+        // The log's date and time, a second a row; speed and track over ground.
+        const std::string &utc = fields[columns - 5];
+        ASSERT_EQ(utc.size(), 20u) << rows[i];
+        ASSERT_TRUE(utc[4] == '-' && utc[10] == 'T' && utc[19] == 'Z') << utc;
+        if (i > 1) {
+            const auto before = csv_fields(rows[i - 1])[columns - 5];
+            const int step = (std::stoi(utc.substr(17, 2)) - std::stoi(before.substr(17, 2)) + 60) % 60;
+            ASSERT_EQ(step, 1) << before << " then " << utc;
+        }
+        fastest_kt = std::max(fastest_kt, std::stod(fields[columns - 4]));
+        const double track = std::stod(fields[columns - 3]);
+        ASSERT_TRUE(track >= 0 && track < 360) << rows[i];
     }
+    // The tow and the glides between thermals: over 60 kt, under 150 kt.
+    EXPECT_GT(fastest_kt, 60);
+    EXPECT_LT(fastest_kt, 150);
     // The task as the navigator showed it on its way round.
     for (const char *title : {"Select Task", "On Task TP:1", "On Task TP:2", "On Task TP:3", "Close To", "Arrival!",
                               "Last Point", "Task TP:  A2"})
@@ -325,6 +343,90 @@ TEST(RunCommandTest, OptionsAfterTheSubcommandAndTheScriptsFilesWhereItStarted)
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(png_size(folder.path() / "here.png").width, kPanelWidth);
     EXPECT_FALSE(fs::exists(folder.path() / "o" / "here.png"));
+}
+
+// The demo's turn points as a pilot's SeeYou file: a quoted name with a
+// comma, feet, the task in its task section, and a broken line.
+const char *const kRhoenCup =
+    "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+    "\"Wasserkuppe, Rhoen\",WASSER,DE,5029.950N,00957.200E,2956ft,4,250,600m,123.500,\"Home field\"\n"
+    "Fulda,FULDA,DE,5033.050N,00940.350E,261m,1,,,,Cathedral\n"
+    "Huenfeld,HUENF,DE,5040.300N,00946.100E,281m,1,,,,\"Town church\"\n"
+    "Tann,TANN,DE,5038.550N,01001.400E,380m,1,,,,\n"
+    "Broken,BRK,DE,50:38.550N,01001.400E,380m,1,,,,\n"
+    "\"Fulda-Jossa\",JOSSA,DE,5028.600N,00926.400E,262m,5,,,,Airfield\n"
+    "Rasdorf,RASD,DE,5042.900N,00953.800E,330m,3,,,,\"Field NE\"\n"
+    "-----Related Tasks-----\n"
+    "\"Rhoen triangle\",\"Wasserkuppe, Rhoen\",\"Wasserkuppe, Rhoen\",Fulda,Huenfeld,\"Wasserkuppe, Rhoen\","
+    "\"Wasserkuppe, Rhoen\"\n"
+    "Options,NoStart=10:00:00\n"
+    "ObsZone=0,Style=2,R1=500m,A1=180\n";
+
+// `run FLIGHT --waypoints FILE.cup` flies the CUP file's task as task A:
+// the demo's presses pick it, and the navigator leads round its turn points.
+TEST(RunCommandTest, FliesTheTaskOfACupFile)
+{
+    TempFolder folder;
+    folder.write("rhoen.cup", kRhoenCup);
+    const HostRun run = testsupport::run_panelhost({"--fps", "3", "run", kDemo + "/demo.igc", "--waypoints",
+                                                    "rhoen.cup", "--script", kDemo + "/demo.script", "--out", "cup"},
+                                                   folder.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("rhoen.cup:6: latitude '50:38.550N'"), std::string::npos) << run.err;
+    const std::string routica = read_file(folder.path() / "cup" / "ROUTICA.dat");
+    EXPECT_TRUE(routica.starts_with("0001,50:29.950N,009:57.200E,901M,HAT,Wasserkuppe,Home field\n")) << routica;
+    EXPECT_NE(routica.find("AA3,0001,"), std::string::npos) << routica;
+    const auto rows = lines_of(read_file(folder.path() / "cup" / "flight.csv"));
+    ASSERT_GT(rows.size(), 1800u);
+    const size_t columns = csv_fields(rows[0]).size();
+    std::set<std::string> titles, second_lines;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const auto fields = csv_fields(rows[i]);
+        titles.insert(fields[columns - 2]);
+        second_lines.insert(fields[columns - 1]);
+    }
+    for (const char *title : {"On Task TP:1", "On Task TP:2", "On Task TP:3", "Arrival!"})
+        EXPECT_TRUE(titles.count(title) || titles.count(std::string(title) + " ")) << title;
+    for (const char *name : {"Fulda", "Huenfeld", "Wasserkuppe"}) {
+        bool shown = false;
+        for (const std::string &line : second_lines)
+            shown |= line.find(name) != std::string::npos;
+        EXPECT_TRUE(shown) << name;
+    }
+    EXPECT_EQ(csv_fields(rows.back())[columns - 2], "Arrival!");
+}
+
+// A file given as waypoints that is none: named, exit 2, nothing flown
+// and no output folder left.
+TEST(RunCommandTest, WrongWaypointFilesStopTheRunBeforeItFlies)
+{
+    TempFolder folder;
+    folder.write("short.igc", flight_cut(kDemo + "/demo.igc", 20));
+    folder.write("empty.cup", "");
+    folder.write("points.bin", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10));
+    folder.write("notes.txt", "my turn points:\nthe church, the castle\n");
+    folder.write("header.cup", "name,code,country,lat,lon,elev,style\n");
+    folder.write("rhoen.cup", kRhoenCup);
+    struct Case {
+        std::vector<std::string> waypoints_and_more;
+        std::string message;
+    } cases[] = {
+        {{"empty.cup"}, "empty.cup: the waypoint file is empty"},
+        {{"points.bin"}, "points.bin: a binary file"},
+        {{"short.igc"}, "short.igc: an IGC flight log, not a waypoint file"},
+        {{"notes.txt"}, "notes.txt: no waypoint in it"},
+        {{"header.cup"}, "header.cup: no waypoint in it"},
+        {{"rhoen.cup", "--home", "Paris"}, "rhoen.cup: --home 'Paris' names no waypoint in it"},
+        {{"."}, ".: "},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"run", "short.igc", "--out", "o", "--waypoints"};
+        args.insert(args.end(), c.waypoints_and_more.begin(), c.waypoints_and_more.end());
+        const HostRun run = testsupport::run_panelhost(args, folder.path());
+        EXPECT_EQ(run.exit_code, 2) << c.message << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(folder.path() / "o")) << c.message;
+    }
 }
 
 TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)

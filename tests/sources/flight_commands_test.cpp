@@ -15,6 +15,7 @@
 #include "flight_log.h"
 #include "igc_reader.h"
 #include "run_panelhost.h"
+#include "standard_atmosphere.h"
 
 namespace {
 
@@ -276,8 +277,9 @@ TEST_F(RealFlight, CloseToAndArrivalWhereTheFlightPassesAPoint)
     EXPECT_EQ(tgt[3], goal->name);
 }
 
-// new_zealand.igc carries TAS and VAT: the vario and the airspeed needle
-// show them as flown, interpolated between fixes.
+// new_zealand.igc carries TAS and VAT: the vario shows the VAT as flown,
+// interpolated between fixes, and the airspeed needle the TAS as indicated
+// at the pressure altitude.
 TEST_F(RealFlight, VarioAndAirspeedFromTheLogsOwnInstruments)
 {
     const Track track(kData / "new_zealand.igc");
@@ -297,13 +299,14 @@ TEST_F(RealFlight, VarioAndAirspeedFromTheLogsOwnInstruments)
         const auto &block = b.at(std::to_string(k));
         const double vat = track.lerp(times[k], &panelhost::IgcFix::vat_ms);
         const double tas = track.lerp(times[k], &panelhost::IgcFix::tas_kmh);
+        const double ias = panelhost::indicated_from_true(tas, track.lerp(times[k], &panelhost::IgcFix::pressure_altitude_m));
         SCOPED_TRACE("t " + std::to_string(times[k]) + " VAT " + std::to_string(vat) + " TAS " + std::to_string(tas));
         // Within 2 m/s the needle turns 21 degrees per m/s, up for climb.
         if (std::fabs(vat) < 2) {
             EXPECT_NEAR(last_number(shown(block, "w27_vario 1 sprite")), -21 * vat, 1e-6);
         }
         // Knots as delivered, km/h on the dial.
-        EXPECT_NEAR(last_number(shown(block, "w27_airspeed 1 needle")), tas / 1.852 * 1.8531833984418435, 1e-6);
+        EXPECT_NEAR(last_number(shown(block, "w27_airspeed 1 needle")), ias / 1.852 * 1.8531833984418435, 1e-6);
     }
 }
 

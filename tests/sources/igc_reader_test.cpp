@@ -77,6 +77,12 @@ TEST(IgcReader, ExtensionsFoundByCodeAndColumns)
     ASSERT_EQ(f.fixes.size(), 1u) << warnings;
     EXPECT_DOUBLE_EQ(f.fixes[0].vat_ms, -1.27);
     EXPECT_DOUBLE_EQ(f.fixes[0].tas_kmh, 147.74);
+    EXPECT_TRUE(std::isnan(f.fixes[0].ias_kmh));
+    // IAS beside TAS, as recorders with a pitot write them.
+    const IgcFlight both = parse("I023640IAS4145TAS\n" + fix("120000", "1204513077"), &warnings);
+    ASSERT_EQ(both.fixes.size(), 1u) << warnings;
+    EXPECT_DOUBLE_EQ(both.fixes[0].ias_kmh, 120.45);
+    EXPECT_DOUBLE_EQ(both.fixes[0].tas_kmh, 130.77);
 }
 
 TEST(IgcReader, TimesPastMidnightContinueTheDay)

@@ -9,6 +9,7 @@
 
 #include "host_variables.h"
 #include "sim_variables.h"
+#include "standard_atmosphere.h"
 
 namespace {
 
@@ -211,6 +212,129 @@ TEST_F(Mapper, NoTurnRateFromTheTrackWhenStanding)
     // Parked: the GNSS track wanders, the needle stays put.
     fly([](double t) { return flying(std::fmod(t * 90, 360), 1.0); }, 0, 10);
     EXPECT_EQ(vars.get(70), 0);
+}
+
+
+TEST(StandardAtmosphere, TrueToIndicatedThroughTheDensity)
+{
+    struct Case {
+        double altitude_m, density_ratio;
+    };
+    // The ICAO table's densities over 1.225 kg/m3.
+    for (const Case c : {Case{0, 1.0}, Case{1000, 0.9075}, Case{3000, 0.7423}, Case{11000, 0.2971},
+                         Case{15000, 0.1581}}) {
+        SCOPED_TRACE(c.altitude_m);
+        EXPECT_NEAR(density_ratio(c.altitude_m), c.density_ratio, 5e-4);
+        EXPECT_NEAR(true_from_indicated(indicated_from_true(100, c.altitude_m), c.altitude_m), 100, 1e-9);
+    }
+}
+
+TEST_F(Mapper, AirspeedDialReadsIndicatedAirspeed)
+{
+    // 100 kt true at 3000 m is 86 kt on the dial; the pressure altitude
+    // decides, not the GNSS one.
+    AircraftState s = flying(90, 30, 3300);
+    s.pressure_altitude_m = 3000;
+    s.true_airspeed_kt = 100;
+    mapper.apply(s, 0, vars);
+    EXPECT_NEAR(vars.get(61), 100 * std::sqrt(0.7423), 0.05);
+    EXPECT_NEAR(mapper.derived().true_airspeed_ms, 100 * kMsPerKt, 1e-9);
+    // A measured IAS is shown as it is.
+    s.indicated_airspeed_kt = 70;
+    mapper.apply(s, 0.1, vars);
+    EXPECT_DOUBLE_EQ(vars.get(61), 70);
+    EXPECT_NEAR(mapper.derived().true_airspeed_ms, 70 / std::sqrt(0.7423) * kMsPerKt, 0.01);
+}
+
+// A pull-up in air rising at 1 m/s: the glider trades 50 m/s for 30 m/s
+// in 4 s, zooming up 82 m on top of the air's climb.
+constexpr double kAirClimbMs = 1.0;
+double pull_up_speed_ms(double t)
+{
+    if (t < 10)
+        return 50;
+    if (t > 14)
+        return 30;
+    return 40 + 10 * std::cos((t - 10) / 4 * kPi);
+}
+AircraftState pull_up(double t)
+{
+    const double v = pull_up_speed_ms(t);
+    AircraftState s = flying(90, v, 1000 + kAirClimbMs * t + (50 * 50 - v * v) / (2 * 9.80665));
+    s.pressure_altitude_m = s.altitude_m;
+    return s;
+}
+
+TEST_F(Mapper, TotalEnergyVarioShowsTheAirNotThePullUp)
+{
+    struct Case {
+        const char *name;
+        bool total_energy;
+        bool tas_sent; // else the ground speed in a known (calm) wind
+        double least_peak_ms, most_peak_ms;
+    };
+    const Case cases[] = {
+        {"TE from the source's TAS", true, true, 0, 1.5},
+        {"TE from the ground speed", true, false, 0, 1.5},
+        {"plain vario pegs", false, true, 12, 30},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        MapperSettings settings;
+        settings.total_energy = c.total_energy;
+        if (!c.tas_sent)
+            settings.wind = FixedWind{0, 0};
+        StateMapper m(settings);
+        double peak = 0, end = 0;
+        for (double t = 0; t < 25; t += 1 / 18.0) {
+            AircraftState s = pull_up(t);
+            if (c.tas_sent)
+                s.true_airspeed_kt = pull_up_speed_ms(t) / kMsPerKt;
+            m.apply(s, t, vars);
+            end = get_variable(vars, sim::vertical_speed);
+            if (t > 5)
+                peak = std::max(peak, std::fabs(end - kAirClimbMs));
+        }
+        EXPECT_GE(peak, c.least_peak_ms);
+        EXPECT_LE(peak, c.most_peak_ms);
+        EXPECT_NEAR(end, kAirClimbMs, 0.2);
+    }
+    // A source's own TE vario is shown as sent, --vario plain or not.
+    AircraftState s = pull_up(12);
+    s.te_vario_ms = 0.8;
+    StateMapper plain(MapperSettings{std::nullopt, std::nullopt, false});
+    plain.apply(s, 0, vars);
+    EXPECT_NEAR(get_variable(vars, sim::vertical_speed), 0.8, 1e-9);
+    EXPECT_TRUE(parse_vario("te"));
+    EXPECT_FALSE(parse_vario("plain"));
+    EXPECT_THROW(parse_vario("netto"), std::invalid_argument);
+}
+
+TEST_F(Mapper, AirspeedZeroOnTheGroundAfterAWhile)
+{
+    // Circling in a 15 kt wind gives an estimate; then the glider lands
+    // and stands still: the wind no longer shows on the airspeed dial.
+    fly([&](double t) { return circling(t, 250, 15); }, 0, 60);
+    ASSERT_TRUE(mapper.derived().wind_estimated);
+    auto standing = [](double) { return flying(0, 0.3); };
+    fly(standing, 60.5, 3);
+    EXPECT_TRUE(mapper.derived().flying); // a moment's stop is no landing
+    EXPECT_GT(vars.get(61), 10);
+    fly(standing, 64, FlyingState::kLandedAfterS);
+    EXPECT_FALSE(mapper.derived().flying);
+    EXPECT_EQ(vars.get(61), 0);
+    // A slow thermal moment is not a landing: climbing while the ground
+    // speed drops (into a strong wind).
+    mapper.reset();
+    fly([](double t) { return flying(0, 1.5, 800 + 2 * t); }, 0, 30);
+    EXPECT_TRUE(mapper.derived().flying);
+    // Rolling again, the derived airspeed comes back after a few seconds.
+    mapper.reset();
+    fly(standing, 0, 20);
+    EXPECT_EQ(vars.get(61), 0);
+    fly([](double) { return flying(0, 20); }, 20.1, FlyingState::kFlyingAfterS + 0.5);
+    EXPECT_TRUE(mapper.derived().flying);
+    EXPECT_NEAR(vars.get(61), 20 / kMsPerKt, 1e-6);
 }
 
 } // namespace

@@ -1,0 +1,159 @@
+// A live session recorded as a flight recorder would: the FlightGear
+// packets of a real flight sent over loopback UDP into `run --fgfs`, which
+// leaves flight.igc and flight.csv in its folder; the log, read back with
+// the host's own IGC reader, lies on the packets' positions.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "igc_reader.h"
+#include "live_panel.h"
+#include "live_run.h"
+#include "stop_signal.h"
+#include "temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPackets = SHARED_DATA_DIR "/fgfs-c172p.txt";
+
+std::string read_file(const fs::path &p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A loopback UDP port nobody holds right now.
+int free_udp_port()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    socklen_t size = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &size);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool wait_for(const fs::path &p, std::chrono::seconds limit)
+{
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(p)) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+TEST(LiveRecord, FlightGearSessionReplaysOntoItsPackets)
+{
+    if (!fs::exists(kPackets))
+        GTEST_SKIP() << "recorded FlightGear packets not found: " << kPackets;
+    std::vector<std::string> packets;
+    {
+        std::ifstream in(kPackets);
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && !line.starts_with("#"))
+                packets.push_back(line);
+    }
+    // Each packet's position by FlightGear's whole second.
+    std::multimap<long, std::pair<double, double>> by_second;
+    for (const std::string &p : packets) {
+        double t = 0, lat = 0, lon = 0;
+        ASSERT_EQ(std::sscanf(p.c_str(), "%lf,%lf,%lf", &t, &lat, &lon), 3) << p;
+        by_second.emplace(static_cast<long>(std::floor(t)), std::pair{lat, lon});
+    }
+
+    testsupport::TempFolder folder;
+    const fs::path dir = folder.path() / "live";
+    const int port = free_udp_port();
+    panelhost::LiveRunSetup setup;
+    setup.modules = PANEL_MODULE_DIR;
+    setup.waypoints = EXAMPLES_DIR "/ROUTICA.dat";
+    setup.out_dir = dir.string();
+    panelhost::LiveOptions live;
+    live.fgfs = "127.0.0.1:" + std::to_string(port);
+    live.audio_vario = false;
+    std::ostringstream out, err;
+    int status = -1;
+    panelhost::request_stop(0);
+    std::thread session([&] { status = panelhost::run_live_panel(setup, live, out, err); });
+    // The panel picture comes once the session flies.
+    ASSERT_TRUE(wait_for(dir / "live.png", std::chrono::seconds(60)));
+    {
+        livetest::UdpSender sender(port);
+        for (const std::string &p : packets) {
+            sender.send(p + "\n");
+            // A few frames a packet, so that each is applied.
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // As Ctrl-C asks the session to end.
+    panelhost::request_stop(SIGINT);
+    session.join();
+    panelhost::request_stop(0);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_NE(out.str().find("flight.igc"), std::string::npos) << out.str();
+
+    const std::string igc = read_file(dir / "flight.igc");
+    EXPECT_TRUE(igc.starts_with("AXXX")) << igc.substr(0, 200);
+    EXPECT_NE(igc.find("\nHFDTEDATE:"), std::string::npos);
+    EXPECT_NE(igc.find("\nLPNLunsigned"), std::string::npos);
+    EXPECT_NE(igc.find("\nI023640TAS4145VAT"), std::string::npos) << "FlightGear sends IAS and vertical speed";
+    EXPECT_EQ(igc.find("\nG"), std::string::npos) << "unsigned: no security record";
+
+    std::ostringstream warnings;
+    const panelhost::IgcFlight flight = panelhost::parse_igc(igc, "flight.igc", warnings);
+    EXPECT_EQ(warnings.str(), "");
+    ASSERT_TRUE(flight.date.has_value());
+    // About one fix a second of the flight's 449 s; each on a packet of its second.
+    EXPECT_GT(flight.fixes.size(), 300u);
+    const double t0 = flight.fixes.front().time_s;
+    int matched = 0;
+    for (const panelhost::IgcFix &f : flight.fixes) {
+        const long second = std::lround(f.time_s - t0);
+        double nearest_m = 1e9;
+        const auto [from, to] = by_second.equal_range(second);
+        for (auto it = from; it != to; ++it) {
+            const double north = (f.latitude_deg - it->second.first) * 111195;
+            const double east = (f.longitude_deg - it->second.second) * 111195 * std::cos(f.latitude_deg * M_PI / 180);
+            nearest_m = std::min(nearest_m, std::hypot(north, east));
+        }
+        matched += nearest_m < 3; // the log's 1/1000 minute is 1.9 m
+        EXPECT_GE(f.tas_kmh, 0) << "line " << f.line;
+    }
+    EXPECT_GE(matched, static_cast<int>(flight.fixes.size()) - 2);
+
+    // The CSV: a row a second with UTC time, ground speed and track.
+    std::istringstream csv(read_file(dir / "flight.csv"));
+    std::string header, row, last;
+    std::getline(csv, header);
+    EXPECT_NE(header.find(",utc_time,ground_speed_kt,track_deg,title,second_line"), std::string::npos) << header;
+    int rows = 0;
+    while (std::getline(csv, row))
+        ++rows, last = row;
+    EXPECT_GT(rows, 300);
+    EXPECT_NE(last.find("Z,"), std::string::npos) << last;
+}
+
+} // namespace
