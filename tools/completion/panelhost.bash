@@ -7,10 +7,10 @@ _panelhost()
     local cur prev words cword
     _init_completion || return
 
-    local global_options="--modules --data --settings --fps --wind --units --help"
+    local global_options="--modules --data --settings --fps --wind --units --vario --help"
     local live_options="--audio-vario --no-audio-vario --vario-volume --vario-sink --vario-no-sink-tone --stall"
     local feed_options="--fgfs --nmea --xplane --condor --condor-version --condor-udp --gpsd --serve"
-    local run_options="--waypoints --script --out --force --window --speed $feed_options $live_options"
+    local run_options="--waypoints --home --script --out --force --window --speed $feed_options $live_options"
     local window_options="--panel --script --exit-after-script $feed_options $live_options"
     local script_options="--serve $live_options"
 
@@ -27,7 +27,10 @@ _panelhost()
         --units)
             COMPREPLY=($(compgen -W "metric nautical imperial" -- "$cur"))
             return ;;
-        --fps|--wind|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--nmea|--xplane|--condor|--condor-version|--condor-udp|--gpsd|--serve)
+        --vario)
+            COMPREPLY=($(compgen -W "te plain" -- "$cur"))
+            return ;;
+        --fps|--wind|--home|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--nmea|--xplane|--condor|--condor-version|--condor-udp|--gpsd|--serve)
             return ;;
     esac
 
