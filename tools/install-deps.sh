@@ -12,9 +12,14 @@ packages=(
     xvfb xdotool x11-apps xauth
     clang libclang-rt-14-dev libfftw3-dev socat
     scdoc dpkg-dev file
-    libboost-dev chromium nodejs npm
+    libboost-dev chromium
     gpsd gpsd-clients
 )
+# The browser tests' tooling runs on Node.js and npm; a machine that has them
+# from elsewhere (a Node.js whose package bundles npm) keeps its own.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
