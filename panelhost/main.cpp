@@ -94,7 +94,7 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
         // its answers: each one leaves at once.
         std::cout << std::unitbuf;
         // Every frame the script runs goes to the browsers, drawn.
-        runner.loop().add_presenter([&served](const FrameInfo &) { served->after_frame(true); });
+        runner.loop().add_presenter([&served](const panelhost::FrameInfo &) { served->after_frame(true); });
         panelhost::add_serve_commands(runner, *served);
     }
     const int status = runner.run(*in, shown_name, std::cerr);
