@@ -92,12 +92,10 @@ public:
             if (const auto s = replay_->state_at(t))
                 mapper_.apply(*s, t, host_.variables());
         });
-        loop_.add_presenter(
-            [this](const panelhost::FrameInfo &frame) {
-                if (machine_)
-                    machine_->note_frame(frame.clock_ms);
-            },
-            false);
+        loop_.add_frame_observer([this](const panelhost::FrameInfo &frame) {
+            if (machine_)
+                machine_->note_frame(frame.clock_ms);
+        });
         start_ms_ = static_cast<uint64_t>(std::llround(replay_->start_time_of_day_s() * 1000));
         loop_.set_clock_ms(start_ms_);
         new_time_machine();

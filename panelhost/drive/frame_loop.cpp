@@ -100,6 +100,13 @@ void FrameLoop::run_frame(bool draw, bool still)
     for (const PresenterEntry &p : presenters_)
         if (!quiet_ || !p.shows_frames)
             p.present(info);
+    for (const Presenter &observe : observers_)
+        observe(info);
+}
+
+void FrameLoop::add_frame_observer(Presenter observe)
+{
+    observers_.push_back(std::move(observe));
 }
 
 void FrameLoop::hold_while_paused()

@@ -75,6 +75,10 @@ public:
     // id for remove_presenter (a window that goes before the loop).
     int add_presenter(Presenter present, bool shows_frames = true);
     void remove_presenter(int id);
+    // Called after every presenter, even while quiet, with the frame all
+    // of them have seen: the replay's checkpoints, which must hold what
+    // the presenters (a recorder) made of the frame.
+    void add_frame_observer(Presenter observe);
 
     // One frame at the current clock; `draw` false skips the drawing when
     // no presenter shows frames. Returns false when the loop has stopped
@@ -131,6 +135,7 @@ private:
     uint64_t clock_ms_ = 0;
     std::vector<FrameInput> inputs_;
     std::vector<PresenterEntry> presenters_;
+    std::vector<Presenter> observers_;
     int next_presenter_id_ = 1;
     bool paced_ = false;
     Pacer pacer_;

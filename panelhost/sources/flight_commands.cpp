@@ -124,14 +124,13 @@ FlightPlayer::FlightPlayer(FrameLoop &loop, const FlightOptions &options, std::o
         if (replay_)
             input_.apply(flight_time_at(clock_ms), loop_.host().variables());
     });
-    // The time machine takes its checkpoints after the frames that ran,
-    // seen as a watching presenter; paused frames move no flight time.
-    loop_.add_presenter(
-        [this](const FrameInfo &frame) {
-            if (machine_ && !frame.still)
-                machine_->note_frame(frame.clock_ms);
-        },
-        false);
+    // The time machine takes its checkpoints after each frame has run and
+    // every presenter (the run's recorder) has had it; paused frames move
+    // no flight time.
+    loop_.add_frame_observer([this](const FrameInfo &frame) {
+        if (machine_ && !frame.still)
+            machine_->note_frame(frame.clock_ms);
+    });
 }
 
 FlightPlayer::~FlightPlayer() = default;

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "standard_atmosphere.h"
 #include "live_panel.h"
 #include "nmea_text.h"
 #include "run_panelhost.h"
@@ -200,8 +201,9 @@ TEST(CondorFeed, WindTurnedForVersionTwoNotThree)
         EXPECT_NEAR(var(panel, sim::latitude), 46.5, 1e-6);
         EXPECT_NEAR(var(panel, sim::vertical_speed), 0.5, 1e-6);
         // Condor's LXWP0 speed is the true airspeed; nothing sends the
-        // indicated one here.
-        EXPECT_NEAR(var(panel, sim::airspeed), 120 / 1.852, 0.5);
+        // indicated one here, so the dial shows it through the density at
+        // the 1500 m the sentences give.
+        EXPECT_NEAR(var(panel, sim::airspeed), panelhost::indicated_from_true(120 / 1.852, 1500), 0.5);
     }
 }
 

@@ -105,6 +105,11 @@ TEST(RunWindowSoundTest, TheLampsClickAndTheClimbingVarioShareOneRecording)
     const auto [lamp_x, lamp_y] = lamp_position();
     x.run("xdotool mousemove --window " + window + " " + std::to_string(lamp_x + 8) + " " +
           std::to_string(lamp_y + 8) + " click 1");
+    // At the end the window stays at the last fix until Q.
+    ASSERT_TRUE(windowtest::wait_for([&] { return run.out().find("Q quits the window") != std::string::npos; },
+                                     std::chrono::minutes(5)))
+        << run.out() << run.err();
+    x.run("xdotool key --window " + window + " q");
     const auto status = run.wait_for_exit(std::chrono::minutes(5));
     ASSERT_TRUE(status.has_value()) << "still running";
     ASSERT_EQ(*status, 0) << run.err();

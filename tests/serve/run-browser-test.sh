@@ -8,11 +8,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 command -v node >/dev/null || { echo "SKIP: node is not installed (tools/install-deps.sh)"; exit 77; }
 chromium="${CHROMIUM:-/usr/bin/chromium}"
 [ -x "$chromium" ] || { echo "SKIP: $chromium is not installed (tools/install-deps.sh)"; exit 77; }
-if [ ! -d "$here/node_modules/puppeteer-core" ]; then
-    # Two test groups may start at once: one installs, the other waits.
-    exec 9>"$here/.npm-install.lock"
-    flock 9
-    [ -d "$here/node_modules/puppeteer-core" ] || (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-    flock -u 9
+# Two test groups may start at once: one installs, the other waits for the
+# whole install (npm makes the package folder long before it is complete,
+# so only the mark written after it counts).
+exec 9>"$here/.npm-install.lock"
+flock 9
+if [ ! -f "$here/node_modules/.installed-from-lockfile" ]; then
+    (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
+    touch "$here/node_modules/.installed-from-lockfile"
 fi
+flock -u 9
 exec node "$here/served_panel.test.mjs" "$@"

@@ -67,7 +67,9 @@ export class ServingHost {
     const mark = `done-${++this.sequence}`;
     const from = this.output.length;
     this.proc.stdin.write(`${lines}\necho ${mark}\n`);
-    await this.waitFor(new RegExp(`^${mark}$`, "m"), timeoutMs);
+    // The mark's line ends with its newline: the next run's output starts
+    // after it, however the host's writes reach the pipe.
+    await this.waitFor(new RegExp(`^${mark}\n`, "m"), timeoutMs);
     return this.output.slice(from, this.output.indexOf(mark, from));
   }
 
