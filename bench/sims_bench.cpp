@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "nmea_text.h"
 #include "host_variables.h"
 #include "live_source.h"
 #include "sim_variables.h"
@@ -32,15 +33,7 @@ namespace {
 using panelhost::LiveProtocol;
 using Clock = panelhost::LiveSource::Clock;
 
-std::string nmea(const std::string &body)
-{
-    unsigned sum = 0;
-    for (char c : body)
-        sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-    return "$" + body + tail;
-}
+using livetest::nmea;
 
 std::string xplane_answer()
 {
