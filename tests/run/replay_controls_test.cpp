@@ -1,7 +1,8 @@
 // The replay controls of `panelhost run --window` under a real X server,
 // driven with xdotool: a paused replay stands still while frames go on, End
-// flies to the last fix and the window stays there until Q, and a click on
-// the timeline strip under the panel moves the flight there.
+// flies to the last fix and the window stays there, showing the landing,
+// until Q, and a click on the timeline strip under the panel moves the
+// flight there.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,9 +47,9 @@ class ReplayUnderX : public testing::Test {
 protected:
     static constexpr int kFixes = 600; // ten minutes
 
-    void start()
+    void start(int fixes = kFixes)
     {
-        folder.write("flight.igc", demo_cut(kFixes));
+        folder.write("flight.igc", demo_cut(fixes));
         run.emplace(std::vector<std::string>{PANELHOST_BINARY, "run", "flight.igc", "--window", "--speed", "1",
                                              "--out", "w"},
                     x.environment(windowtest::sanitizer_settings()), folder.path(), "run");
@@ -136,6 +137,41 @@ TEST_F(ReplayUnderX, AClickOnTheTimelineSeeksThere)
     EXPECT_NEAR(seconds, 450, 15) << out;
     key("End");
     quit_at_end();
+}
+
+// The whole demo flight, ending on the ground at Wasserkuppe: after End
+// the window shows exactly the picture the run keeps of its last frame,
+// and that frame is the navigator's arrival with the glider standing.
+TEST_F(ReplayUnderX, AfterEndTheWindowShowsTheLanding)
+{
+    start(1 << 30);
+    key("End");
+    ASSERT_TRUE(said("Q quits the window")) << run->out() << run->err();
+    std::this_thread::sleep_for(500ms);
+    const windowtest::Image screen = x.capture(window);
+    quit_at_end();
+
+    std::string end_picture;
+    for (const auto &entry : fs::directory_iterator(folder.path() / "w" / "pictures"))
+        if (entry.path().stem().string().ends_with("-end"))
+            end_picture = entry.path().string();
+    ASSERT_FALSE(end_picture.empty()) << "no end picture";
+    const windowtest::Image last = windowtest::read_png_file(end_picture);
+    // The panel fills the window's top left at one to one; the timeline
+    // strip lies under it.
+    ASSERT_GE(screen.width, last.width);
+    ASSERT_GE(screen.height, last.height);
+    windowtest::Image panel{last.width, last.height, {}};
+    for (int y = 0; y < last.height; ++y)
+        for (int x0 = 0; x0 < last.width; ++x0)
+            panel.pixels.push_back(screen.at(x0, y));
+    EXPECT_EQ(windowtest::count_differences(panel, last), 0);
+
+    std::ifstream csv(folder.path() / "w" / "flight.csv");
+    std::string line, final_row;
+    while (std::getline(csv, line))
+        final_row = line;
+    EXPECT_NE(final_row.find(",0.00,0.00,\"Arrival!\",\"Wasserkuppe"), std::string::npos) << final_row;
 }
 
 } // namespace
