@@ -5,7 +5,7 @@
 #   lib/panelhost/modules/*.so           the gauge modules
 #   share/panelhost/                     the data folder: Sound/, demo/, the default layout glider.panel
 #   share/panelhost/examples/            the example scripts, layouts and waypoints
-#   share/man/man1/panelhost.1           the man page
+#   share/man/man1/panelhost.1.gz        the man page
 #   share/bash-completion/completions/panelhost
 #   share/doc/panelhost/                 the guides, with the navigator's pictures
 # The host finds the modules and the data folder from its own place in bin/;
@@ -33,7 +33,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${PANEL_INSTALL_DA
 # navigator's pictures.
 set(PANEL_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/panelhost)
 if(TARGET man_page)
-    install(FILES ${PANEL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${PANEL_MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/tools/completion/panelhost.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME panelhost)

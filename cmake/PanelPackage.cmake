@@ -22,5 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS usr/${PANEL_INSTALL_LIB_DIR})
 # Fonts read from their files, not linked: the navigator's screen and the
 # contact sheet's captions.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-terminus-otb, fonts-dejavu-core")
+# Debian ships programs and libraries without their debugging sections.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

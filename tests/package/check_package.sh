@@ -32,7 +32,7 @@ for file in \
     ./usr/share/panelhost/demo/ROUTICA.dat \
     ./usr/share/panelhost/glider.panel \
     ./usr/share/panelhost/examples/ROUTICA.dat \
-    ./usr/share/man/man1/panelhost.1 \
+    ./usr/share/man/man1/panelhost.1.gz \
     ./usr/share/bash-completion/completions/panelhost \
     ./usr/share/doc/panelhost/navigator.md \
     ./usr/share/doc/panelhost/waypoints.md \
@@ -42,6 +42,14 @@ done
 if grep -q 'panelhost\.settings' "$work/contents"; then
     fail "the package holds a settings file a build run wrote"
 fi
+
+# Its programs and libraries carry no debugging sections, and its man page
+# reads back as a man page.
+dpkg-deb -x "$deb" "$work/root"
+while IFS= read -r -d '' binary; do
+    file -b "$binary" | grep -q ', stripped' || fail "${binary#"$work/root"} is not stripped: $(file -b "$binary")"
+done < <(find "$work/root/usr/bin" "$work/root/usr/lib" -type f \( -name panelhost -o -name '*.so' \) -print0)
+gzip -dc "$work/root/usr/share/man/man1/panelhost.1.gz" | grep -q '^\.TH' || fail "the man page is not a compressed man page"
 
 # Its Depends, from dpkg-shlibdeps: the libraries the program and the
 # modules link, and the fonts they read.
@@ -54,7 +62,6 @@ done
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 
 # The packaged program, unpacked: no display, nothing from the build.
-dpkg-deb -x "$deb" "$work/root"
 mkdir "$work/home"
 cd "$work"
 env -u DISPLAY -u WAYLAND_DISPLAY -u PANELHOST_MODULE_DIR -u PANELHOST_DATA_DIR -u PANELHOST_SETTINGS \
