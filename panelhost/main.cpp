@@ -203,7 +203,7 @@ int main(int argc, char **argv)
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
                                                                           : run_options.waypoints,
-                                            run_options.home, run_options.out_dir, run_options.window, flight.mapper,
+                                            run_options.home, run_options.out_dir, run_options.force, run_options.window, flight.mapper,
                                             run_options.serve},
                                            run_live, std::cout, std::cerr);
     else if (*run)

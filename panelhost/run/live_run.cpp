@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 
 int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostream &out, std::ostream &err)
 {
-    fs::path dir;
+    std::unique_ptr<OutputFolder> folder;
     try {
         // The waypoint file read and checked before the folder is made.
         const std::string routica = load_waypoint_file(setup.waypoints, setup.home, err);
-        dir = prepare_run_folder(setup.out_dir, "panel-live", routica);
+        folder = prepare_run_folder(setup.out_dir, "panel-live", setup.force, routica);
     } catch (const WaypointFileError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
@@ -35,6 +35,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
+    const fs::path dir = folder->path();
     WorkingDirectory work(dir);
     Host host(setup.modules);
     FrameLoop loop(host);

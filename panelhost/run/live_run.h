@@ -18,6 +18,7 @@ struct LiveRunSetup {
     std::string waypoints; // ROUTICA.dat or SeeYou CUP for the navigator
     std::string home;      // a CUP file's home point; empty: its first airfield
     std::string out_dir;   // "" for ./panel-live-YYYYMMDD-HHMMSS
+    bool force = false;    // replace the run the out_dir folder holds
     bool window = false;
     MapperSettings mapper; // --wind, --units, --vario
     ServeOptions serve;    // --serve [ADDR:]PORT

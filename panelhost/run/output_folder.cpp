@@ -19,7 +19,7 @@ namespace {
 // Every file a run writes, removed before a run replaces it (the copy of
 // the waypoint file is the run's to replace: it may be the one named).
 constexpr const char *kRunFiles[] = {"flight.csv", "pictures", "contact-sheet.png", "ROUTICA.MAX",
-                                     "ROUTICA.TGT"};
+                                     "ROUTICA.TGT", "flight.igc", "live.png"};
 // Default names tried before giving up: far more runs than start in one second.
 constexpr int kMaxNameTries = 100;
 

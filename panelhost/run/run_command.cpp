@@ -20,7 +20,7 @@
 #include "drive/frame_loop.h"
 #include "flight_recorder.h"
 #include "option_checks.h"
-#include "output_folder.h"
+#include "run_folder.h"
 #include "panel_window.h"
 #include "run_window.h"
 #include "panel_host.h"
@@ -138,22 +138,11 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
         plan.script_name = "<default script>";
     }
     try {
-        plan.out = std::make_unique<OutputFolder>(o.out_dir, "panel-run", o.force);
-    } catch (const std::runtime_error &e) {
+        plan.out = prepare_run_folder(o.out_dir, "panel-run", o.force, plan.routica);
+    } catch (const RunFolderError &e) {
         throw RunError(e.what());
     }
     plan.out_dir = plan.out->path();
-    std::error_code ec;
-    const fs::path waypoints_copy = plan.out_dir / "ROUTICA.dat";
-    try {
-        // Whatever stands there, a link to a file outside too, is replaced
-        // by a file of our own rather than written through; the waypoints
-        // were read already, so the folder's own copy may be the source.
-        fs::remove(waypoints_copy, ec);
-        write_waypoint_file(waypoints_copy, plan.routica);
-    } catch (const WaypointFileError &e) {
-        throw RunError(e.what());
-    }
     return plan;
 }
 

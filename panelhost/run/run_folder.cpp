@@ -1,26 +1,32 @@
 #include "run_folder.h"
 
 #include "waypoint_file.h"
-#include "working_directory.h"
 
 namespace panelhost {
 
 namespace fs = std::filesystem;
 
-fs::path prepare_run_folder(const std::string &out_dir, const char *prefix, const std::string &routica)
+std::unique_ptr<OutputFolder> prepare_run_folder(const std::string &out_dir, const char *prefix, bool replace,
+                                                 const std::string &routica)
 {
-    const fs::path dir = fs::absolute(out_dir.empty() ? timestamped_folder_name(prefix) : out_dir);
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir))
-        throw RunFolderError(dir.string() + ": cannot make the output folder" +
-                             (ec ? ": " + ec.message() : std::string()));
+    std::unique_ptr<OutputFolder> folder;
     try {
-        write_waypoint_file(dir / "ROUTICA.dat", routica);
+        folder = std::make_unique<OutputFolder>(out_dir, prefix, replace);
+    } catch (const std::runtime_error &e) {
+        throw RunFolderError(e.what());
+    }
+    // Whatever stands there, a link to a file outside too, is replaced by a
+    // file of our own rather than written through; the waypoints were read
+    // already, so the folder's own copy may be their source.
+    const fs::path copy = folder->path() / "ROUTICA.dat";
+    std::error_code ec;
+    fs::remove(copy, ec);
+    try {
+        write_waypoint_file(copy, routica);
     } catch (const WaypointFileError &e) {
         throw RunFolderError(e.what());
     }
-    return dir;
+    return folder;
 }
 
 } // namespace panelhost

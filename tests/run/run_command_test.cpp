@@ -273,6 +273,11 @@ TEST(RunCommandTest, OneRunOneOutputFolder)
     EXPECT_EQ(again.exit_code, 2);
     EXPECT_NE(again.err.find("o: already holds a run"), std::string::npos) << again.err;
     EXPECT_TRUE(fs::exists(folder.path() / "o" / "pictures" / "999-stale.png"));
+    // A live run keeps its record the same way, and is refused the same
+    // folder before it listens.
+    const HostRun live = testsupport::run_panelhost({"run", "--fgfs", "127.0.0.1:9", "--out", "o"}, folder.path());
+    EXPECT_EQ(live.exit_code, 2);
+    EXPECT_NE(live.err.find("o: already holds a run"), std::string::npos) << live.err;
 
     const HostRun forced = testsupport::run_panelhost({"run", "short.igc", "--out", "o", "--force"}, folder.path());
     ASSERT_EQ(forced.exit_code, 0) << forced.err;
