@@ -257,7 +257,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     std::unique_ptr<ReplayControls> controls;
     if (window)
         controls = std::make_unique<ReplayControls>(loop, *player, *player->flight(), window->window(),
-                                                    [&recorder] { return recorder->moment_times(); }, out);
+                                                    [&recorder] { return recorder->moment_times(); }, flying_out);
     std::istringstream script(plan.script_text);
     const int status = runner.run_lines(script, plan.script_name, flying_err);
     // The window stays at the last fix, the controls working, until the
