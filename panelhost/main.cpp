@@ -57,6 +57,31 @@ CLI::Validator checked_by(Parse parse, const std::string &description)
         description);
 }
 
+// An option of a subcommand given before it (`panelhost --out DIR run`):
+// the parser only says the words were not expected, so say where they go.
+void explain_misplaced_option(const CLI::App &app, int argc, char **argv)
+{
+    const std::vector<const CLI::App *> subcommands = app.get_subcommands({});
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        for (const CLI::App *sub : subcommands)
+            if (sub->check_name(word))
+                return;
+        if (!word.starts_with("--"))
+            continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (app.get_option_no_throw(name) != nullptr)
+            continue;
+        for (const CLI::App *sub : subcommands)
+            if (sub->get_option_no_throw(name) != nullptr) {
+                std::cerr << "panelhost: " << name << " is an option of '" << sub->get_name()
+                          << "'; give it after the subcommand: panelhost " << sub->get_name() << " ... " << name
+                          << " ...\n";
+                return;
+            }
+    }
+}
+
 int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
                const panelhost::LiveOptions &live, const panelhost::ServeOptions &serve)
 {
@@ -156,7 +181,10 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        if (app.exit(e) == 0)
+            return 0;
+        explain_misplaced_option(app, argc, argv);
+        return 2;
     }
     if (*run) {
         // An option that would change nothing is a mistake worth saying.

@@ -222,6 +222,24 @@ TEST(HostFaults, NonFiniteNumbersAreRefusedInEveryNumericOption)
     }
 }
 
+// A subcommand's option given before the subcommand is refused with a
+// message that says where it goes; the options of every subcommand may
+// come before it.
+TEST(HostFaults, ASubcommandsOptionBeforeItIsExplained)
+{
+    TempFolder folder;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--out", "x", "run"}, "--out is an option of 'run'; give it after the subcommand"},
+        {{"--serve=8080", "script", "s"}, "--serve is an option of 'script'"},
+    };
+    for (const auto &[args, said] : cases) {
+        const HostRun run = testsupport::run_panelhost(args, folder.path());
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "x"));
+}
+
 // A run of frames without end, stopped by a signal: the script ends at the
 // next frame, the host kills the gauges and unloads the modules, and the
 // status files are left whole.
