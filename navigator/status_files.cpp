@@ -111,7 +111,9 @@ void build_records(const Waypoint &target, StatusText &max_text, StatusText &tar
     append(target_text, "\n");
 }
 
-// Everything the two records are made of.
+// Everything the two records are made of, and the leg to the target that
+// building them worked out (kept in nav for others to read: when something
+// else has changed it, it is worked out again).
 struct RecordInputs {
     Waypoint target;
     double latitude_min;
@@ -120,12 +122,25 @@ struct RecordInputs {
     double ground_speed_kmh;
     int32_t powered;
     int32_t stopwatch_running;
+    double target_latitude_min;
+    double target_longitude_min;
+    double target_distance_km;
+    double target_bearing;
 };
 
 RecordInputs inputs_now(const Waypoint &target)
 {
-    return {target,        nav.latitude_min, nav.longitude_min, nav.track, nav.ground_speed_kmh,
-            navigator.powered, navigator.stopwatch_running};
+    return {target,
+            nav.latitude_min,
+            nav.longitude_min,
+            nav.track,
+            nav.ground_speed_kmh,
+            navigator.powered,
+            navigator.stopwatch_running,
+            nav.target_latitude_min,
+            nav.target_longitude_min,
+            nav.target_distance_km,
+            nav.target_bearing};
 }
 
 // Field by field and bit for bit, so that a value that only compares equal
@@ -141,7 +156,10 @@ bool same_inputs(const RecordInputs &a, const RecordInputs &b)
     return same_bits(a.target, b.target) && same_bits(a.latitude_min, b.latitude_min) &&
            same_bits(a.longitude_min, b.longitude_min) && same_bits(a.track, b.track) &&
            same_bits(a.ground_speed_kmh, b.ground_speed_kmh) && a.powered == b.powered &&
-           a.stopwatch_running == b.stopwatch_running;
+           a.stopwatch_running == b.stopwatch_running &&
+           same_bits(a.target_latitude_min, b.target_latitude_min) &&
+           same_bits(a.target_longitude_min, b.target_longitude_min) &&
+           same_bits(a.target_distance_km, b.target_distance_km) && same_bits(a.target_bearing, b.target_bearing);
 }
 
 } // namespace
@@ -153,10 +171,9 @@ void write_status_files()
     static StatusText target_text;
     static RecordInputs built_from;
     static bool built;
-    const RecordInputs inputs = inputs_now(target);
-    if (!built || !same_inputs(inputs, built_from)) {
+    if (!built || !same_inputs(inputs_now(target), built_from)) {
         build_records(target, max_text, target_text);
-        built_from = inputs;
+        built_from = inputs_now(target);
         built = true;
     }
     static WrittenRecord max_written;
