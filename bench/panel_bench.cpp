@@ -1,12 +1,19 @@
 // panel_bench.cpp - what a panel frame costs the host, beside its floors
-// in the same run:
-//   - a powered navigator frame whose screen does not change, against the
-//     floor of its two status-file rewrites (the same bytes, rewritten with
-//     the same system calls by a plain loop);
+// in the same run. A floor is the system calls the frame's two status files
+// must cost it, made by a plain loop with the same bytes (see
+// status_file_floor.h):
+//   - a powered navigator frame whose record and screen do not change,
+//     against its floor of two lstat checks (each file still the very one
+//     written, which also refuses links, pipes and devices);
+//   - a powered navigator frame with the glider moving, so that the figures
+//     are worked out anew and ROUTICA.MAX changes every frame, against its
+//     floor of one whole-file replace with its checks plus the lstat check
+//     of ROUTICA.TGT (which holds the target only, so it stays);
 //   - a five-gauge panel frame with every needle and the slip ball moving
 //     each frame and the navigator's texts changing every two seconds,
-//     including composing the panel's pixels, against the floor of the two
-//     status-file rewrites plus one plain copy of the panel's pixels.
+//     including composing the panel's pixels, against the floor of the
+//     status-file checks, the replace of every 120th frame and one plain
+//     copy of the panel's pixels.
 // Repetitions are interleaved; the ratios of the medians print at the end.
 // Runs the real modules in a temporary folder.
 #include <benchmark/benchmark.h>
@@ -64,18 +71,12 @@ struct Cockpit {
     }
 };
 
+using benchsupport::check_held;
 using benchsupport::file_bytes;
-using benchsupport::rewrite_plain;
+using benchsupport::replace_checked;
 
-struct StatusFloor {
-    std::string max_bytes = file_bytes("ROUTICA.MAX");
-    std::string target_bytes = file_bytes("ROUTICA.TGT");
-    void run() const
-    {
-        rewrite_plain("ROUTICA.MAX", max_bytes);
-        rewrite_plain("ROUTICA.TGT", target_bytes);
-    }
-};
+constexpr char kMaxFile[] = "ROUTICA.MAX";
+constexpr char kTargetFile[] = "ROUTICA.TGT";
 
 void BM_NavigatorFrameUnchanged(benchmark::State &state)
 {
@@ -85,14 +86,66 @@ void BM_NavigatorFrameUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_NavigatorFrameUnchanged)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
-void BM_NavigatorFrameFloor(benchmark::State &state)
+void BM_NavigatorFrameUnchangedFloor(benchmark::State &state)
 {
     Cockpit c(false);
-    const StatusFloor floor;
-    for (auto _ : state)
-        floor.run();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(check_held(kMaxFile));
+        benchmark::DoNotOptimize(check_held(kTargetFile));
+    }
 }
-BENCHMARK(BM_NavigatorFrameFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NavigatorFrameUnchangedFloor)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+// The glider flying circles of 300 m radius, two seconds a frame: every
+// frame works out position, track, speed and the leg to the target anew.
+struct MovingGlider {
+    Cockpit &cockpit;
+    long frame = 0;
+    void next()
+    {
+        ++frame;
+        cockpit.clock_ms += 2000;
+        platform_clock_set_ms(cockpit.clock_ms);
+        const double angle = frame * 0.3;
+        auto &v = cockpit.host->variables();
+        v.set(kVarNorth, 5654693.1 + 300 * std::sin(angle));
+        v.set(kVarLongitude, 4886718345667 + static_cast<int64_t>(1.2e7 * std::cos(angle)));
+    }
+};
+
+void BM_NavigatorFrameMoving(benchmark::State &state)
+{
+    Cockpit c(false);
+    MovingGlider glider{c};
+    glider.next();
+    c.host->frame();
+    const std::string before = file_bytes(kMaxFile);
+    glider.next();
+    c.host->frame();
+    if (file_bytes(kMaxFile) == before) {
+        state.SkipWithError("ROUTICA.MAX did not change with the glider moving");
+        return;
+    }
+    for (auto _ : state) {
+        glider.next();
+        c.host->frame();
+    }
+}
+BENCHMARK(BM_NavigatorFrameMoving)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
+
+void BM_NavigatorFrameMovingFloor(benchmark::State &state)
+{
+    Cockpit c(false);
+    const std::string max_bytes = file_bytes(kMaxFile);
+    for (auto _ : state) {
+        replace_checked(kMaxFile, max_bytes);
+        benchmark::DoNotOptimize(check_held(kTargetFile));
+    }
+}
+BENCHMARK(BM_NavigatorFrameMovingFloor)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);
 
 void BM_PanelFrameMoving(benchmark::State &state)
 {
@@ -124,11 +177,18 @@ BENCHMARK(BM_PanelFrameMoving)->Unit(benchmark::kMicrosecond)->Repetitions(15)->
 void BM_PanelFrameFloor(benchmark::State &state)
 {
     Cockpit c(true);
-    const StatusFloor floor;
+    const std::string max_bytes = file_bytes(kMaxFile);
     const panelhost::Framebuffer &panel = c.host->panel().compose();
     std::vector<uint32_t> copy(panel.pixels.size());
+    long frame = 0;
     for (auto _ : state) {
-        floor.run();
+        // The moving frame's texts, and so ROUTICA.MAX, change every 120th
+        // frame; the other frames only check both files.
+        if (++frame % 120 == 0)
+            replace_checked(kMaxFile, max_bytes);
+        else
+            benchmark::DoNotOptimize(check_held(kMaxFile));
+        benchmark::DoNotOptimize(check_held(kTargetFile));
         std::memcpy(copy.data(), panel.pixels.data(), panel.pixels.size() * sizeof(uint32_t));
         benchmark::ClobberMemory();
     }
@@ -176,8 +236,10 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.print_ratio("powered navigator frame, screen unchanged", "BM_NavigatorFrameUnchanged",
-                         "BM_NavigatorFrameFloor", 1.1);
+    reporter.print_ratio("powered navigator frame, record and screen unchanged", "BM_NavigatorFrameUnchanged",
+                         "BM_NavigatorFrameUnchangedFloor", 1.1);
+    reporter.print_ratio("powered navigator frame, glider moving", "BM_NavigatorFrameMoving",
+                         "BM_NavigatorFrameMovingFloor", 1.1);
     reporter.print_ratio("five-gauge panel frame, everything moving", "BM_PanelFrameMoving", "BM_PanelFrameFloor",
                          5.0);
     benchmark::Shutdown();

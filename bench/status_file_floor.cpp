@@ -1,6 +1,7 @@
 #include "status_file_floor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -21,6 +22,20 @@ std::string file_bytes(const char *name)
 void rewrite_plain(const char *name, const std::string &bytes)
 {
     platform_file_replace(name, bytes.data(), bytes.size());
+}
+
+bool check_held(const char *name)
+{
+    struct stat file;
+    return lstat(name, &file) == 0 && S_ISREG(file.st_mode);
+}
+
+void replace_checked(const char *name, const std::string &bytes)
+{
+    struct stat file;
+    (void)lstat(name, &file);
+    if (platform_file_replace(name, bytes.data(), bytes.size()) == 0)
+        (void)lstat(name, &file);
 }
 
 void rewrite_in_place(const char *name, const std::string &bytes)

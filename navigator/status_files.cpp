@@ -16,6 +16,8 @@
 // file each time, so a frame whose record is the one the file still holds
 // (the same bytes in the very file this writer put there, untouched since)
 // writes nothing: most frames, as the figures change every few seconds.
+// Nor are the records built anew while everything they are made of is
+// bit for bit what it was: the same inputs give the same bytes.
 #include "status_files.h"
 
 #include "nav_solution.h"
@@ -85,14 +87,11 @@ void append_number_line(StatusText &text, const char *format, double value)
     append(text, "\n");
 }
 
-} // namespace
-
-void write_status_files()
+// Both records from the target and nav; works out the leg to the target
+// on the way.
+void build_records(const Waypoint &target, StatusText &max_text, StatusText &target_text)
 {
-    const Waypoint &target = point_record(navigator.target);
     const char *power_line = navigator.powered ? "1\n" : "0\n";
-
-    static StatusText max_text;
     max_text.length = 0;
     append(max_text, power_line);
     append_number_line(max_text, "%06.1f",
@@ -103,16 +102,82 @@ void write_status_files()
     append_number_line(max_text, "%08.3f", nav.track);
     append_number_line(max_text, "%08.3f", nav.ground_speed_kmh);
     append(max_text, navigator.stopwatch_running ? "stopwatch aan" : "stopwatch uit");
-    static WrittenRecord max_written;
-    replace_unless_held(kMaxFile, max_text, max_written);
 
-    static StatusText target_text;
     target_text.length = 0;
     append(target_text, power_line);
     append_number_line(target_text, "%014.8f", nav.target_latitude_min);
     append_number_line(target_text, "%014.8f", nav.target_longitude_min);
     append(target_text, target.name);
     append(target_text, "\n");
+}
+
+// Everything the two records are made of, and the leg to the target that
+// building them worked out (kept in nav for others to read: when something
+// else has changed it, it is worked out again).
+struct RecordInputs {
+    Waypoint target;
+    double latitude_min;
+    double longitude_min;
+    double track;
+    double ground_speed_kmh;
+    int32_t powered;
+    int32_t stopwatch_running;
+    double target_latitude_min;
+    double target_longitude_min;
+    double target_distance_km;
+    double target_bearing;
+};
+
+RecordInputs inputs_now(const Waypoint &target)
+{
+    return {target,
+            nav.latitude_min,
+            nav.longitude_min,
+            nav.track,
+            nav.ground_speed_kmh,
+            navigator.powered,
+            navigator.stopwatch_running,
+            nav.target_latitude_min,
+            nav.target_longitude_min,
+            nav.target_distance_km,
+            nav.target_bearing};
+}
+
+// Field by field and bit for bit, so that a value that only compares equal
+// (0 and -0, a NaN) counts as a change.
+template <typename T>
+bool same_bits(const T &a, const T &b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool same_inputs(const RecordInputs &a, const RecordInputs &b)
+{
+    return same_bits(a.target, b.target) && same_bits(a.latitude_min, b.latitude_min) &&
+           same_bits(a.longitude_min, b.longitude_min) && same_bits(a.track, b.track) &&
+           same_bits(a.ground_speed_kmh, b.ground_speed_kmh) && a.powered == b.powered &&
+           a.stopwatch_running == b.stopwatch_running &&
+           same_bits(a.target_latitude_min, b.target_latitude_min) &&
+           same_bits(a.target_longitude_min, b.target_longitude_min) &&
+           same_bits(a.target_distance_km, b.target_distance_km) && same_bits(a.target_bearing, b.target_bearing);
+}
+
+} // namespace
+
+void write_status_files()
+{
+    const Waypoint &target = point_record(navigator.target);
+    static StatusText max_text;
+    static StatusText target_text;
+    static RecordInputs built_from;
+    static bool built;
+    if (!built || !same_inputs(inputs_now(target), built_from)) {
+        build_records(target, max_text, target_text);
+        built_from = inputs_now(target);
+        built = true;
+    }
+    static WrittenRecord max_written;
+    replace_unless_held(kMaxFile, max_text, max_written);
     static WrittenRecord target_written;
     replace_unless_held(kTargetFile, target_text, target_written);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "panel_host.h"
+#include "gauge.h"
 #include "pixman_image.h"
 
 namespace panelhost {

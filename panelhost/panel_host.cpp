@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "panel_services.h"
 #include "renderer.h"
 
 namespace panelhost {

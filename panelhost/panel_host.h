@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framebuffer.h"
+#include "gauge.h"
 #include "host_variables.h"
 #include "module_loader.h"
 #include "mouse_router.h"
@@ -25,18 +26,6 @@
 namespace panelhost {
 
 class Renderer;
-
-// One loaded module and its gauge.
-struct Gauge {
-    std::unique_ptr<LoadedModule> module;
-    bool installed = false;
-    Framebuffer drawn;              // the picture of the last draw
-    Region damage;                  // parts of `drawn` changed since the panel last composed it
-
-    const std::string &name() const { return module->name(); }
-    GAUGEHDR &header() const { return module->gauge(); }
-    ELEMENT_HEADER *root() const { return *module->gauge().element_list; }
-};
 
 // A host operation a module called, for tests that watch the calls.
 struct HostCall {
@@ -168,5 +157,9 @@ private:
     uint64_t gauge_changes_ = 0;
     std::vector<ELEMENT_STRING *> texts_; // the update's string elements, reused
 };
+
+// The PANELS table handed to every module: C functions that forward each
+// operation to the current host (panel_services.cpp).
+PANELS panels_table();
 
 } // namespace panelhost

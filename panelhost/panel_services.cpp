@@ -1,5 +1,5 @@
-#include "panel_services.h"
-
+// panel_services.cpp - the PANELS table handed to every module: C functions
+// that forward each operation to the current host.
 #include "panel_host.h"
 
 namespace panelhost {

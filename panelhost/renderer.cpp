@@ -32,7 +32,9 @@ struct Turned {
     double pivot_x, pivot_y, at_x, at_y, clockwise_deg;
 };
 
-// What an element shows, from its state; and where.
+// What an element shows, from its state; and where. A string's text is
+// not copied here: it is compared in place with the drawn one (see
+// looks_as_drawn), as most frames change no text.
 struct Shape {
     ElementLook look;
     pixman_box32_t box{0, 0, 0, 0};
@@ -142,7 +144,6 @@ Shape shape_of(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
         break;
     case ELEMENT_KIND_STRING: {
         const auto &str = *reinterpret_cast<const ELEMENT_STRING *>(e);
-        s.look.text = state.text;
         s.box = {e->position.x, e->position.y, e->position.x + str.size.x, e->position.y + str.size.y};
         break;
     }
@@ -150,6 +151,28 @@ Shape shape_of(const ELEMENT_HEADER *e, const PANEL_ELEMENT_STATE &state)
         break;
     }
     return s;
+}
+
+// Whether an element's shape `now` looks as it was last drawn.
+bool looks_as_drawn(const ELEMENT_HEADER *e, const Shape &now, const PANEL_ELEMENT_STATE &state)
+{
+    const ElementLook &was = state.drawn_look;
+    return now.look.x == was.x && now.look.y == was.y && now.look.turn_deg == was.turn_deg &&
+           now.look.picture == was.picture && (e->kind != ELEMENT_KIND_STRING || state.text == was.text);
+}
+
+// Records `now` as the element's drawn look.
+void keep_as_drawn(const ELEMENT_HEADER *e, const Shape &now, PANEL_ELEMENT_STATE &state)
+{
+    ElementLook &was = state.drawn_look;
+    was.x = now.look.x;
+    was.y = now.look.y;
+    was.turn_deg = now.look.turn_deg;
+    was.picture = now.look.picture;
+    if (e->kind == ELEMENT_KIND_STRING && state.text != was.text)
+        was.text = state.text;
+    state.drawn = true;
+    state.drawn_box = now.box;
 }
 
 void composite_plain(pixman_image_t *picture, pixman_image_t *dest, const pixman_box32_t &box)
@@ -229,17 +252,15 @@ void Renderer::draw(ELEMENT_HEADER *root, Framebuffer &fb, Region &damage)
         PANEL_ELEMENT_STATE *state = e->host_state;
         if (state == nullptr)
             return;
-        Shape now = shape_of(e, *state);
+        const Shape now = shape_of(e, *state);
         if (!state->drawn) {
             everything = true; // a fresh install: nothing of the old drawing can be trusted
-        } else if (now.look != state->drawn_look) {
+        } else if (!looks_as_drawn(e, now, *state)) {
             const pixman_box32_t &old = state->drawn_box;
             repaint_.add(old.x1, old.y1, old.x2 - old.x1, old.y2 - old.y1);
             repaint_.add(now.box.x1, now.box.y1, now.box.x2 - now.box.x1, now.box.y2 - now.box.y1);
         }
-        state->drawn = true;
-        state->drawn_look = std::move(now.look);
-        state->drawn_box = now.box;
+        keep_as_drawn(e, now, *state);
     });
     if (everything) {
         repaint_.clear();

@@ -13,6 +13,10 @@
 #   run      panelhost/run/     the commands: run, live runs, window
 # main.cpp sits above them all. A part may include its own headers and
 # those of the parts below it, never above: imports run downward only.
+# Inside the core, where the files have no parts of their own, a file's
+# header and its sources (x.h, x.cpp) count as one piece, and no two pieces
+# may include each other, however roundabout: the script also fails on an
+# include cycle among the core's pieces.
 set -u
 src=${1:?usage: check_layers.sh SOURCE_DIR}
 host="$src/panelhost"
@@ -48,8 +52,15 @@ resolve() {
     [ -n "$found" ] && echo "$found"
 }
 
+# The core piece a file belongs to: its name without the extension.
+piece_of() {
+    local name=${1##*/}
+    echo "${name%.*}"
+}
+
 faults=0
 checked=0
+core_edges=()
 while IFS= read -r file; do
     own=$(part_of "$file")
     own_rank=$(rank_of_part "$own")
@@ -64,6 +75,9 @@ while IFS= read -r file; do
             echo "${file#"$src"/}: includes \"$name\" of part '$theirs', above its own part '$own'"
             faults=$((faults + 1))
         fi
+        if [ "$own" = core ] && [ "$theirs" = core ]; then
+            core_edges+=("$(piece_of "$file") $(piece_of "$target")")
+        fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find "$host" -name '*.h' -o -name '*.cpp' | sort)
 
@@ -71,8 +85,15 @@ if [ "$checked" -eq 0 ]; then
     echo "no includes found under $host"
     exit 1
 fi
+# tsort orders the pieces so that each comes before what it includes, and
+# names the pieces of a loop when there is none.
+if ! loop=$(printf '%s\n' "${core_edges[@]}" | tsort 2>&1 >/dev/null); then
+    echo "an include cycle among the core's pieces:"
+    echo "$loop" | sed -n 's/^tsort: \([^ ]*\)$/  \1/p'
+    faults=$((faults + 1))
+fi
 if [ "$faults" -ne 0 ]; then
-    echo "$faults include(s) run upward"
+    echo "$faults fault(s) in the layers"
     exit 1
 fi
-echo "$checked includes checked; every one runs downward"
+echo "$checked includes checked; every one runs downward, and the core's pieces include each other in no cycle"

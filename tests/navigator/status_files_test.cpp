@@ -184,6 +184,56 @@ TEST_F(StatusFiles, ARecordTheFileStillHoldsIsNotWrittenAgain)
     EXPECT_TRUE(read_file("ROUTICA.MAX").ends_with("stopwatch aan"));
 }
 
+// Frames whose inputs are all unchanged reuse the records built before;
+// a change to any one input, even inside the target's record, shows.
+TEST_F(StatusFiles, EveryInputChangeReachesTheFiles)
+{
+    struct Case {
+        const char *what;
+        void (*change)();
+        const char *file;
+        const char *expected_part;
+    };
+    const Case cases[] = {
+        {"target name in place", [] { copy_text(waypoints.points[0].name, "Berlin      "); }, "ROUTICA.TGT",
+         "\nBerlin      \n"},
+        {"target elevation in place", [] { copy_text(waypoints.points[0].elevation, "500M  "); }, "ROUTICA.MAX",
+         "\n0500.0\n"},
+        {"target latitude in place", [] { copy_text(waypoints.points[0].latitude, "53:05.200N  "); },
+         "ROUTICA.TGT", "\n03185.20000000\n"},
+        {"another target", [] { navigator.target = 1; }, "ROUTICA.TGT", "\nZwolle      \n"},
+        {"own position, due north of Zwolle", [] { nav.latitude_min = 3160, nav.longitude_min = 365; }, "ROUTICA.MAX",
+         "\n0018.525\n0180.000\n"},
+        {"track", [] { nav.track = 90; }, "ROUTICA.MAX", "\n0090.000\n"},
+        {"ground speed", [] { nav.ground_speed_kmh = 100; }, "ROUTICA.MAX", "\n0100.000\nstopwatch"},
+        {"stopwatch", [] { navigator.stopwatch_running = 1; }, "ROUTICA.MAX", "stopwatch aan"},
+        {"power", [] { navigator.powered = 1; }, "ROUTICA.TGT", "1\n"},
+    };
+    Waypoint &other = waypoints.points[1];
+    copy_text(other.latitude, "52:30.000N  ");
+    copy_text(other.longitude, "006:05.000E ");
+    copy_text(other.elevation, "2M    ");
+    copy_text(other.name, "Zwolle      ");
+    nav.latitude_min = 60 * 52.0852;
+    nav.longitude_min = 60 * 5.1183;
+    write_status_files();
+    for (const Case &c : cases) {
+        const std::string before = read_file(c.file);
+        c.change();
+        write_status_files();
+        const std::string after = read_file(c.file);
+        EXPECT_NE(after, before) << c.what;
+        EXPECT_NE(after.find(c.expected_part), std::string::npos) << c.what << ": " << after;
+    }
+    // The leg to the target stays in nav for others, even after someone
+    // else has cleared it.
+    const double distance_km = nav.target_distance_km;
+    ASSERT_GT(distance_km, 0);
+    nav.target_distance_km = 0;
+    write_status_files();
+    EXPECT_EQ(nav.target_distance_km, distance_km);
+}
+
 TEST_F(StatusFiles, FileThatCannotBeOpenedIsSkippedThisFrameOnly)
 {
     // A folder in the file's place cannot be opened for writing (even by
