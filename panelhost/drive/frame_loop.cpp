@@ -213,8 +213,11 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
         wait_for_frame(tick, last + period / 2);
         if (stopping())
             return false;
+        // A frame on its tick keeps the ticks' grid; a woken one starts
+        // it anew.
+        const auto now = Clock::now();
+        last = woken_ && now < tick ? now : tick;
         woken_ = false;
-        last = Clock::now();
         last_real_time_frame_ = last;
         if (frame_budget_ == 0) {
             request_stop(StopReason::budget);
