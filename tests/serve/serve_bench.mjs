@@ -46,7 +46,7 @@ function startHost(args, script = null, extraEnv = {}) {
       if (m) { clearInterval(t); resolve(m[1]); }
     }, 50);
     proc.on("exit", (c) => { clearInterval(t); reject(new Error(`host ended (${c}): ${out}`)); });
-    setTimeout(() => { clearInterval(t); reject(new Error(`host printed no address: ${out}`)); }, 60000);
+    setTimeout(() => { clearInterval(t); reject(new Error(`host printed no address: ${out}`)); }, 60000).unref();
   });
   const exited = new Promise((resolve) => proc.on("exit", resolve));
   const stop = async () => {
@@ -56,7 +56,7 @@ function startHost(args, script = null, extraEnv = {}) {
   };
   const printed = (pattern) => new Promise((resolve, reject) => {
     const t = setInterval(() => { if (pattern.test(out)) { clearInterval(t); resolve(); } }, 100);
-    setTimeout(() => { clearInterval(t); reject(new Error(`host did not print ${pattern}`)); }, 300000);
+    setTimeout(() => { clearInterval(t); reject(new Error(`host did not print ${pattern}`)); }, 300000).unref();
   });
   return { proc, dir, control, stop, printed };
 }
@@ -137,6 +137,15 @@ try {
       const d = painted.map((s) => s[n] - s.stamp);
       console.log(`  ${what[n].padEnd(40)} ${percentile(d, 50).toFixed(2).padStart(8)} ${percentile(d, 99).toFixed(2).padStart(8)}`);
     }
+    // The tail: where the slowest 2 % of packets lost their time, stage by
+    // stage (the mean of each step from the stage before).
+    const slowest = [...painted].sort((a, b) => (b.painted - b.stamp) - (a.painted - a.stamp))
+      .slice(0, Math.max(3, Math.ceil(painted.length / 50)));
+    const steps = names.map((n, i) => {
+      const before = i === 0 ? "stamp" : names[i - 1];
+      return `${n} +${(slowest.reduce((sum, s) => sum + s[n] - s[before], 0) / slowest.length).toFixed(1)}`;
+    });
+    console.log(`  the slowest ${slowest.length}, mean step to each stage, ms: ${steps.join(", ")}`);
     const latencies = painted.map((s) => s.painted - s.stamp);
     // The floor over the same packets the page painted.
     const native = painted.map((s) => uploaded.get(s.stamp.toFixed(3))).filter((v) => v !== undefined);

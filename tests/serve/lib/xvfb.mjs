@@ -19,7 +19,7 @@ export async function startXvfb() {
       text += d;
       if (text.includes("\n")) resolve(":" + text.trim());
     });
-    setTimeout(() => resolve(null), 60000);
+    setTimeout(() => resolve(null), 60000).unref(); // never holds the program open
   });
   if (!display) {
     proc.kill();
