@@ -2,16 +2,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
-#include <cstdio>
-#include <filesystem>
-#include <ostream>
 
-#include "live_links.h"
 #include "framebuffer.h"
+#include "live_links.h"
 #include "panel_host.h"
 #include "script_runner.h"
 
