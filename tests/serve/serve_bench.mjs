@@ -127,7 +127,7 @@ try {
     }
     const painted = stages.filter((s) => s.stamp >= from);
     console.log(`latency: ${sent} packets sent, ${painted.length} painted in the page` +
-                (x ? `, ${uploaded.size} uploaded to the window (the rest superseded by a newer one)` : "") +
+                (x ? `, ${uploaded.size} shown in the window` : "") +
                 "; stage by stage from the packet's arrival, ms p50 / p99:");
     const names = ["started", "composed", "encoded", "received", "decoded", "drawn", "painted"];
     const what = { started: "frame start", composed: "frame drawn, handed to the server", encoded: "encoded",

@@ -289,7 +289,7 @@ const cases = {
     try {
       const control = (await eventually(() => out.match(/to watch and touch, open (http:\S+)/), (m) => m,
                                         `no address printed (${err})`))[1];
-      const window = x.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", String(proc.pid)]).split("\n")[0];
+      const window = x.windowOf(proc.pid);
       const title = async () => x.run(["xdotool", "getwindowname", window]);
       assert.doesNotMatch(await title(), /browser/, "no browser yet");
       const first = await openPanel(browser, control);

@@ -34,6 +34,19 @@ export async function startXvfb() {
       if (r.status !== 0) throw new Error(`${args.join(" ")} failed: ${r.stderr}`);
       return r.stdout.trim();
     },
+    // The visible window of process `pid`, waiting for it. A window that
+    // goes while xdotool looks (SDL's probing windows) fails one search:
+    // it asks again.
+    windowOf: (pid) => {
+      let last;
+      for (let attempt = 0; attempt < 5; ++attempt) {
+        last = spawnSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(pid)],
+                         { env: { ...process.env, DISPLAY: display }, encoding: "utf8", timeout: 60000 });
+        const id = (last.stdout || "").trim().split("\n")[0];
+        if (/^\d+$/.test(id)) return id;
+      }
+      throw new Error(`no window of process ${pid}: ${last.stderr}`);
+    },
     stop: () => proc.kill(),
   };
 }
