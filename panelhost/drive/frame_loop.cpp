@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "platform_clock.h"
 #include "stop_signal.h"
@@ -40,9 +39,20 @@ void FrameLoop::remove_presenter(int id)
     std::erase_if(presenters_, [id](const PresenterEntry &p) { return p.id == id; });
 }
 
-void FrameLoop::set_waiter(Waiter waiter)
+void FrameLoop::set_waiter(Waiter waiter, Waker waker)
 {
+    std::lock_guard<std::mutex> lock(wake_mutex_);
     waiter_ = std::move(waiter);
+    waker_ = std::move(waker);
+}
+
+void FrameLoop::wake()
+{
+    std::lock_guard<std::mutex> lock(wake_mutex_);
+    woken_ = true;
+    if (waker_)
+        waker_();
+    woken_cv_.notify_all();
 }
 
 void FrameLoop::request_stop(StopReason reason)
@@ -74,29 +84,49 @@ bool FrameLoop::stopping()
     return stop_ != StopReason::none;
 }
 
-void FrameLoop::wait_until(Pacer::Clock::time_point deadline)
+void FrameLoop::wait_until(Pacer::Clock::time_point deadline, bool wakeable)
 {
     if (waiter_) {
-        waiter_(deadline);
+        // A waiter may return early (its waker, a window's event): only a
+        // wake the caller asked for ends the wait before the deadline.
+        do
+            waiter_(deadline);
+        while (Pacer::Clock::now() < deadline && !stopping() && !(wakeable && woken_));
         return;
     }
-    while (!stopping()) {
+    std::unique_lock<std::mutex> lock(wake_mutex_);
+    while (!stopping() && !(wakeable && woken_)) {
         const auto now = Pacer::Clock::now();
         if (now >= deadline)
             return;
-        std::this_thread::sleep_for(std::min<Pacer::Clock::duration>(deadline - now, kSignalCheck));
+        woken_cv_.wait_for(lock, std::min<Pacer::Clock::duration>(deadline - now, kSignalCheck));
+    }
+}
+
+void FrameLoop::wait_for_frame(Pacer::Clock::time_point tick, Pacer::Clock::time_point earliest)
+{
+    for (;;) {
+        const auto now = Pacer::Clock::now();
+        if (now >= tick || stopping())
+            return;
+        if (woken_ && now >= earliest)
+            return;
+        // Woken too soon after the last frame: the frame waits until the
+        // earliest moment, as a tick would.
+        wait_until(woken_ ? earliest : tick, true);
     }
 }
 
 void FrameLoop::run_frame(bool draw, bool still)
 {
+    const auto started = Pacer::Clock::now();
     if (!still)
         for (const FrameInput &input : inputs_)
             input(clock_ms_);
     const bool shown = !quiet_ && std::any_of(presenters_.begin(), presenters_.end(),
                                               [](const PresenterEntry &p) { return p.shows_frames; });
     host_.frame(draw || shown);
-    const FrameInfo info{clock_ms_, draw || shown, still};
+    const FrameInfo info{clock_ms_, draw || shown, still, started};
     for (const PresenterEntry &p : presenters_)
         if (!quiet_ || !p.shows_frames)
             p.present(info);
@@ -143,13 +173,14 @@ bool FrameLoop::frame(bool draw)
     }
     // The frame drawn for panel time T shows when T has come; frames
     // faster than the display are updated but not shown.
+    const auto started = Pacer::Clock::now();
     for (const FrameInput &input : inputs_)
         input(clock_ms_);
     const auto due = pacer_.due(clock_ms_);
     wait_until(due);
     const bool show = pacer_.should_show(due, Pacer::Clock::now());
     host_.frame(draw || show);
-    const FrameInfo info{clock_ms_, draw || show, false};
+    const FrameInfo info{clock_ms_, draw || show, false, started};
     for (const PresenterEntry &p : presenters_)
         if (show || !p.shows_frames)
             p.present(info);
@@ -166,15 +197,28 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
                             ? std::chrono::duration_cast<Clock::duration>(
                                   std::chrono::duration<double>(1.0 / frames_per_second))
                             : pacer_.refresh_period();
-    const double period_s = std::chrono::duration<double>(period).count();
-    const int64_t frames = seconds < 0 ? INT64_MAX : static_cast<int64_t>(std::llround(seconds / period_s));
+    const bool forever = seconds < 0;
+    const auto start = Clock::now();
+    const auto end = forever ? Clock::time_point::max()
+                             : start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     pacer_.unpair();
-    auto next = Clock::now();
-    for (int64_t i = 0; i < frames; ++i) {
-        next += period;
-        wait_until(next);
+    // The cadence goes on from the last call's frame unless that is more
+    // than a period ago: then the ticks start from now.
+    auto last = last_real_time_frame_ + period < start ? start : last_real_time_frame_;
+    for (;;) {
+        const auto tick = last + period;
+        // Frames until no whole tick fits before the end.
+        if (!forever && tick > end + period / 2)
+            break;
+        wait_for_frame(tick, last + period / 2);
         if (stopping())
             return false;
+        // A frame on its tick keeps the ticks' grid; a woken one starts
+        // it anew.
+        const auto now = Clock::now();
+        last = woken_ && now < tick ? now : tick;
+        woken_ = false;
+        last_real_time_frame_ = last;
         if (frame_budget_ == 0) {
             request_stop(StopReason::budget);
             return false;
@@ -188,8 +232,8 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
         }
         // After a stall (or a pause) the ticks pick up from now instead of
         // rushing to catch up.
-        if (const auto now = Clock::now(); next + period < now)
-            next = now;
+        if (const auto now = Clock::now(); last + period < now)
+            last = now;
     }
     return !stopping();
 }

@@ -21,16 +21,22 @@
 //       composed panel with host().panel().compose() and what changed since
 //       its last compose with host().panel().changed(); mouse input goes
 //       in through host().panel().gauge_at() and host().press()/release()
-//   set_waiter(Waiter)            how to wait until a deadline (default:
-//       sleep, waking for stop signals)
+//   set_waiter(Waiter, Waker)     how to wait until a deadline (default:
+//       sleep, waking for stop signals) and how another thread cuts that
+//       wait short
+//   wake()                        any thread: new input has come (a live
+//       packet); a real-time frame showing it runs at once
 //   set_between_frames(fn)        run between paced frames and still frames:
 //       where a driver acts on what the window's events asked (a seek)
 //   request_stop(StopReason)      a presenter or driver ends the loop
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "pacer.h"
@@ -50,6 +56,7 @@ struct FrameInfo {
     uint64_t clock_ms = 0;
     bool drawn = false; // the gauges were drawn this frame
     bool still = false; // a paused frame: no input ran, no panel time passed
+    Pacer::Clock::time_point started{}; // when the frame began, before its input
 };
 
 class FrameLoop {
@@ -57,6 +64,7 @@ public:
     using FrameInput = std::function<void(uint64_t clock_ms)>;
     using Presenter = std::function<void(const FrameInfo &)>;
     using Waiter = std::function<void(Pacer::Clock::time_point deadline)>;
+    using Waker = std::function<void()>;
 
     explicit FrameLoop(Host &host);
     FrameLoop(const FrameLoop &) = delete;
@@ -87,7 +95,13 @@ public:
     // Frames with the clock following the wall (at the pacer's speed) for
     // `seconds` (forever when negative), `frames_per_second` of wall time,
     // or one per display refresh when 0. Returns false when stopped.
+    // A wake() runs the next frame at once instead of on its tick, yet
+    // never sooner than half a period after the last frame; the ticks
+    // then follow on from it. Successive calls keep one cadence.
     bool run_real_time(double seconds, double frames_per_second = 0);
+    // Any thread: input a frame should show has come. Cuts short the wait
+    // of run_real_time(); other waits ignore it.
+    void wake();
 
     // One still frame a display refresh from now: no input, no panel time;
     // the between-frames action runs first. For a driver that holds the
@@ -104,7 +118,9 @@ public:
     void set_paced(bool paced) { paced_ = paced; }
     bool paced() const { return paced_; }
     Pacer &pacer() { return pacer_; }
-    void set_waiter(Waiter waiter);
+    // `waker` (any thread) makes a wait of `waiter` return early; without
+    // one, wakes are seen only when the wait ends.
+    void set_waiter(Waiter waiter, Waker waker = {});
 
     // At most `frames` more frames; then the loop stops with
     // StopReason::budget. Fuzzing caps runs with it.
@@ -122,7 +138,11 @@ public:
 private:
     bool stopping();
     void run_frame(bool draw, bool still);
-    void wait_until(Pacer::Clock::time_point deadline);
+    // `wakeable`: a wake() ends the wait early.
+    void wait_until(Pacer::Clock::time_point deadline, bool wakeable = false);
+    // Waits for the next real-time frame: `tick`, or a wake at or after
+    // `earliest`.
+    void wait_for_frame(Pacer::Clock::time_point tick, Pacer::Clock::time_point earliest);
     void hold_while_paused();
 
     struct PresenterEntry {
@@ -140,6 +160,11 @@ private:
     bool paced_ = false;
     Pacer pacer_;
     Waiter waiter_;
+    Waker waker_;
+    std::mutex wake_mutex_; // guards waker_ against wake() from other threads
+    std::condition_variable woken_cv_;
+    std::atomic<bool> woken_{false};
+    Pacer::Clock::time_point last_real_time_frame_{};
     std::function<void()> between_frames_;
     bool quiet_ = false;
     uint64_t frame_budget_ = UINT64_MAX;

@@ -1,12 +1,17 @@
 #include "fly_live.h"
 
 #include <chrono>
-#include <cstdio>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <string>
+#include <thread>
 
+#include "framebuffer.h"
 #include "live_links.h"
-#include "panel_commands.h"
+#include "panel_host.h"
 #include "script_runner.h"
 
 namespace panelhost {
@@ -15,14 +20,78 @@ namespace {
 
 constexpr double kStretchS = 0.1;
 
-// Written beside the picture and renamed over it, so that a viewer never
-// reads half a file.
-void replace_picture(Host &host, const std::string &path)
-{
-    const std::string part = path + ".part";
-    write_panel_picture(host, part);
-    std::filesystem::rename(part, path);
-}
+// Keeps the panel's picture on a thread of its own: encoding the whole
+// panel takes tens of milliseconds, which on the frame thread would hold
+// back the frames showing the packets that come meanwhile. Each picture is
+// written beside its file and renamed over it, so that a viewer never
+// reads half a file. Only the newest waiting picture is written.
+class PictureKeeper {
+public:
+    explicit PictureKeeper(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~PictureKeeper() { finish(); }
+
+    // Writes what waits, ends the thread and returns error().
+    std::string finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+        return error();
+    }
+
+    // Frame thread: a copy of the panel to write.
+    void keep(const Framebuffer &panel)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            waiting_ = panel;
+        }
+        wake_.notify_all();
+    }
+
+    // The first failure to write, "" while all is well.
+    std::string error()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return error_;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stop_ || waiting_.has_value(); });
+            if (!waiting_)
+                return;
+            const Framebuffer panel = std::move(*waiting_);
+            waiting_.reset();
+            lock.unlock();
+            std::string error;
+            const std::string part = path_ + ".part";
+            std::error_code renamed;
+            if (write_png(panel, part, error))
+                std::filesystem::rename(part, path_, renamed);
+            if (renamed)
+                error = renamed.message();
+            lock.lock();
+            if (!error.empty() && error_.empty())
+                error_ = "cannot write picture '" + path_ + "': " + error;
+        }
+    }
+
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Framebuffer> waiting_;
+    std::string error_;
+    bool stop_ = false;
+    std::thread thread_; // last: starts once the rest is ready
+};
 
 } // namespace
 
@@ -30,6 +99,14 @@ int fly_live(ScriptRunner &runner, LiveLinks &links, const FlyLiveOptions &optio
 {
     const auto start = std::chrono::steady_clock::now();
     auto next_picture = start;
+    std::optional<PictureKeeper> pictures;
+    if (!options.picture.empty()) {
+        if (runner.host().panel().width() == 0 || runner.host().panel().height() == 0) {
+            err << "panelhost: the panel is empty: no gauge is loaded\n";
+            return 2;
+        }
+        pictures.emplace(options.picture);
+    }
     for (;;) {
         const double flown = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if ((options.seconds > 0 && flown >= options.seconds) || (options.keep_going && !options.keep_going()))
@@ -37,17 +114,24 @@ int fly_live(ScriptRunner &runner, LiveLinks &links, const FlyLiveOptions &optio
         // A stop signal ends the flight as asked.
         if (!links.wait(kStretchS))
             break;
-        if (!options.picture.empty() && std::chrono::steady_clock::now() >= next_picture) {
-            try {
-                replace_picture(runner.host(), options.picture);
-            } catch (const std::exception &e) {
-                err << "panelhost: " << e.what() << '\n';
+        if (pictures && std::chrono::steady_clock::now() >= next_picture) {
+            if (const std::string error = pictures->error(); !error.empty()) {
+                err << "panelhost: " << error << '\n';
                 return 2;
             }
+            pictures->keep(runner.host().panel().compose());
             next_picture += std::chrono::seconds(1);
         }
     }
     links.print_counts(err);
+    if (pictures) {
+        // The last picture written (or failed) before the end.
+        const std::string error = pictures->finish();
+        if (!error.empty()) {
+            err << "panelhost: " << error << '\n';
+            return 2;
+        }
+    }
     return 0;
 }
 

@@ -14,8 +14,8 @@
 namespace panelhost {
 
 struct LiveLinks::Link {
-    Link(LiveProtocol protocol, const MapperSettings &mapper_settings, int condor_version)
-        : source(protocol, condor_version), input(mapper_settings)
+    Link(FrameLoop &frame_loop, LiveProtocol protocol, const MapperSettings &mapper_settings, int condor_version)
+        : loop(frame_loop), source(protocol, condor_version), input(mapper_settings)
     {
         input.use(&source);
     }
@@ -32,6 +32,7 @@ struct LiveLinks::Link {
         if (protocol == LiveProtocol::kXplane) {
             xplane = std::make_unique<XplaneLink>(address, [this](const uint8_t *data, size_t size) {
                 source.take(LiveProtocol::kXplane, std::string_view(reinterpret_cast<const char *>(data), size));
+                loop.wake();
             });
             return;
         }
@@ -44,7 +45,13 @@ struct LiveLinks::Link {
             options.max_line = kMaxCondorDatagram;
         }
         readers.push_back(std::make_unique<FeedReader>(
-            address, [this, protocol](std::string_view line) { source.take(protocol, line); }, options));
+            address,
+            [this, protocol](std::string_view line) {
+                source.take(protocol, line);
+                // The frame showing it runs now, not on the next tick.
+                loop.wake();
+            },
+            options));
     }
 
     // The UDP port of its first input that has one.
@@ -58,6 +65,7 @@ struct LiveLinks::Link {
         return 0;
     }
 
+    FrameLoop &loop;
     std::string sim;       // "xplane", "condor", ...
     std::string addresses; // where its inputs come from
     std::string name;      // both
@@ -91,7 +99,7 @@ LiveSource &LiveLinks::listen(LiveProtocol protocol, const FeedAddress &address,
             return link->source;
         }
     }
-    auto link = std::make_unique<Link>(protocol, settings_.mapper, condor_version);
+    auto link = std::make_unique<Link>(loop_, protocol, settings_.mapper, condor_version);
     link->add_input(protocol, address);
     links_.push_back(std::move(link));
     return links_.back()->source;
@@ -107,6 +115,14 @@ int LiveLinks::bound_port(size_t link) const
 void LiveLinks::apply(uint64_t clock_ms)
 {
     const auto now = std::chrono::steady_clock::now();
+    // Taken before the state: everything that came by then is applied.
+    if (const auto newest = newest_arrival(); newest != shown_arrival_) {
+        shown_arrival_ = newest;
+        const auto wall = std::chrono::system_clock::now();
+        shown_arrival_ms_ =
+            std::chrono::duration<double, std::milli>(wall.time_since_epoch()).count() -
+            std::chrono::duration<double, std::milli>(now - newest).count();
+    }
     for (auto &link : links_) {
         link->input.apply(static_cast<double>(clock_ms) / 1000.0, loop_.host().variables());
         watch(*link, now);

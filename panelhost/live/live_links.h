@@ -52,6 +52,11 @@ public:
     // When the newest data of any feed arrived (the epoch for none yet):
     // what a frame applying it shows.
     std::chrono::steady_clock::time_point newest_arrival() const;
+    // The newest arrival as of the last frame's input, what that frame
+    // shows for certain (data coming while it was drawn waits for the
+    // next), in wall-clock ms since the epoch (0 for none yet): the same
+    // number in every frame that shows it, so a page can tell new input.
+    double shown_arrival_ms() const { return shown_arrival_ms_; }
     // The UDP port a link receives on (the free one picked for port 0; the
     // first of a link with several inputs that has one).
     int bound_port(size_t link) const;
@@ -65,6 +70,8 @@ private:
     std::ostream &log_;
     LiveSettings settings_;
     std::vector<std::unique_ptr<Link>> links_;
+    std::chrono::steady_clock::time_point shown_arrival_{};
+    double shown_arrival_ms_ = 0;
     mutable std::string title_;
     mutable std::chrono::steady_clock::time_point title_made_{};
 };

@@ -1,7 +1,10 @@
 #include "working_directory.h"
 #include "live_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <optional>
 #include <filesystem>
 #include <memory>
@@ -80,9 +83,30 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
             window.title = "panelhost run - live";
             window.picture_folder = dir.string();
             window.status = [&session, &served] { return joined_status(session.links().title_status(), served); };
+            // For bench/serve_bench.sh only: PANELHOST_UPLOAD_LOG names a
+            // file that gets "ARRIVAL_MS UPLOADED_MS PRESENTED_MS" (wall
+            // clock) for the first window frame showing each new packet:
+            // its pixels handed to the window's texture, and the window's
+            // present done; the floor the browser's latency is measured
+            // beside.
+            std::shared_ptr<std::ofstream> upload_log;
+            if (const char *path = std::getenv("PANELHOST_UPLOAD_LOG"); path != nullptr && *path != '\0') {
+                upload_log = std::make_shared<std::ofstream>(path);
+                window.presented = [upload_log, &session, logged = 0.0](std::chrono::steady_clock::time_point uploaded) mutable {
+                    const double arrival = session.links().shown_arrival_ms();
+                    if (arrival == logged)
+                        return;
+                    logged = arrival;
+                    char line[96];
+                    std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", arrival, wall_clock_ms(uploaded),
+                                  wall_clock_ms());
+                    *upload_log << line << std::flush;
+                };
+            }
             if (served)
-                runner.loop().add_presenter([&served, &session](const FrameInfo &) {
-                    served->after_frame(false, wall_clock_ms(session.links().newest_arrival()));
+                runner.loop().add_presenter([&served, &session](const FrameInfo &frame) {
+                    served->after_frame(false, session.links().shown_arrival_ms(),
+                                        wall_clock_ms(frame.started));
                 });
             const int status = run_window(runner, window);
             session.links().print_counts(err);
@@ -91,8 +115,9 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         FlyLiveOptions fly;
         fly.picture = (dir / "live.png").string();
         if (served)
-            runner.loop().add_presenter([&served, &session](const FrameInfo &) {
-                served->after_frame(true, wall_clock_ms(session.links().newest_arrival()));
+            runner.loop().add_presenter([&served, &session](const FrameInfo &frame) {
+                served->after_frame(true, session.links().shown_arrival_ms(),
+                                    wall_clock_ms(frame.started));
             });
         out << "panelhost run: flying live; the panel is kept in " << fly.picture << " (Ctrl-C ends)" << std::endl;
         return fly_live(runner, session.links(), fly, err);

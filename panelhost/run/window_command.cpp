@@ -52,7 +52,9 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         if (!options.serve.address.empty()) {
             served.emplace(runner.host(), options.serve, std::cout);
             // The window repeats a held button; the server only sends.
-            runner.loop().add_presenter([&served](const FrameInfo &) { served->after_frame(false); });
+            runner.loop().add_presenter([&served, &live](const FrameInfo &frame) {
+                served->after_frame(false, live.links().shown_arrival_ms(), wall_clock_ms(frame.started));
+            });
             add_serve_commands(runner, *served);
         }
         window.status = [&live, &served] { return joined_status(live.links().title_status(), served); };

@@ -77,6 +77,7 @@ struct PanelServer::Impl {
     Framebuffer snapshot;
     uint32_t frame = 0;
     double stamp_ms = 0;
+    double started_ms = 0;
     double composed_ms = 0;
     std::string layout;
     std::vector<ClientInput> input;
@@ -226,6 +227,9 @@ struct PanelServer::Impl {
             if (ec)
                 return;
             client->open = true;
+            // Each update goes out as soon as it is written, not held back
+            // to be merged with the next (Nagle's algorithm).
+            beast::get_lowest_layer(client->ws).socket().set_option(tcp::no_delay(true), ec);
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 client->pending.add(0, 0, snapshot.width, snapshot.height);
@@ -310,7 +314,7 @@ struct PanelServer::Impl {
         std::vector<Box> boxes;
         std::string layout_now;
         uint32_t frame_now = 0;
-        double stamp_now = 0, composed_now = 0;
+        double stamp_now = 0, started_now = 0, composed_now = 0;
         std::vector<std::vector<uint32_t>> pixels;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -331,6 +335,7 @@ struct PanelServer::Impl {
             }
             frame_now = frame;
             stamp_now = stamp_ms;
+            started_now = started_ms;
             composed_now = composed_ms;
             const bool cached = !boxes.empty() && encoded.frame == frame_now && encoded.boxes == boxes;
             if (!cached)
@@ -366,6 +371,7 @@ struct PanelServer::Impl {
                     h.height = b.y2 - b.y1;
                     h.frame = frame_now;
                     h.stamp_ms = stamp_now;
+                    h.started_ms = started_now;
                     h.composed_ms = composed_now;
                     encoded.messages.push_back(
                         std::make_shared<const std::string>(encode_rect(h, pixels[i].data(), h.width)));
@@ -441,7 +447,7 @@ PanelServer::~PanelServer()
     impl_->clients.clear();
 }
 
-void PanelServer::publish(const Framebuffer &panel, const Region &changed, double stamp_ms)
+void PanelServer::publish(const Framebuffer &panel, const Region &changed, double stamp_ms, double started_ms)
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     Framebuffer &shot = impl_->snapshot;
@@ -459,6 +465,7 @@ void PanelServer::publish(const Framebuffer &panel, const Region &changed, doubl
     }
     ++impl_->frame;
     impl_->stamp_ms = stamp_ms;
+    impl_->started_ms = started_ms;
     impl_->composed_ms =
         std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const auto &client : impl_->clients) {

@@ -60,8 +60,9 @@ public:
 
     // Frame thread. The panel as composed now and the area that changed
     // since the last call (all of it the first time); `stamp_ms`: wall
-    // clock of the newest input the frame shows, passed to the page.
-    void publish(const Framebuffer &panel, const Region &changed, double stamp_ms);
+    // clock of the newest input the frame shows, passed to the page;
+    // `started_ms`: wall clock of the frame's start (0: unknown).
+    void publish(const Framebuffer &panel, const Region &changed, double stamp_ms, double started_ms = 0);
     // Frame thread. The panel's description the page needs beside the
     // pixels (a JSON object's members: size, gauges, buttons); sent to
     // every client when it changes.

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -49,6 +50,7 @@ std::string encode_rect(const RectHeader &h, const uint32_t *pixels, int stride)
     std::memcpy(&out[12], &h.frame, 4);
     std::memcpy(&out[16], &h.stamp_ms, 8);
     std::memcpy(&out[24], &h.composed_ms, 8);
+    std::memcpy(&out[32], &h.started_ms, 8);
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail, quiet);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
@@ -77,6 +79,9 @@ std::string encode_rect(const RectHeader &h, const uint32_t *pixels, int stride)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    const double encoded_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::memcpy(&out[40], &encoded_ms, 8);
     return out;
 }
 
@@ -92,6 +97,8 @@ bool decode_rect_header(const std::string &m, RectHeader &h)
     std::memcpy(&h.frame, &m[12], 4);
     std::memcpy(&h.stamp_ms, &m[16], 8);
     std::memcpy(&h.composed_ms, &m[24], 8);
+    std::memcpy(&h.started_ms, &m[32], 8);
+    std::memcpy(&h.encoded_ms, &m[40], 8);
     return true;
 }
 

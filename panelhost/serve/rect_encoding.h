@@ -15,12 +15,14 @@
 
 namespace panelhost {
 
-// The header, little-endian, 32 bytes:
+// The header, little-endian, 48 bytes:
 //   u8 kind (1: rectangle), u8 last (1 on the last rectangle of an update),
 //   u16 x, u16 y, u16 width, u16 height, u16 reserved,
 //   u32 frame number, f64 stamp (wall-clock ms of the frame's newest input),
-//   f64 composed (wall-clock ms the frame was handed to the server)
-constexpr size_t kRectHeaderBytes = 32;
+//   f64 composed (wall-clock ms the frame was handed to the server),
+//   f64 started (wall-clock ms the frame began), f64 encoded (wall-clock ms
+//   this rectangle's PNG was made): the stages a benchmark follows.
+constexpr size_t kRectHeaderBytes = 48;
 
 struct RectHeader {
     bool last = false;
@@ -28,6 +30,8 @@ struct RectHeader {
     uint32_t frame = 0;
     double stamp_ms = 0;
     double composed_ms = 0;
+    double started_ms = 0;
+    double encoded_ms = 0; // set by encode_rect()
 };
 
 // `pixels`: premultiplied opaque 0xAARRGGBB, `stride` pixels a row, from

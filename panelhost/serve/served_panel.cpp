@@ -131,13 +131,13 @@ std::string ServedPanel::layout_members() const
     return s.str();
 }
 
-void ServedPanel::after_frame(bool repeats, double stamp_ms)
+void ServedPanel::after_frame(bool repeats, double stamp_ms, double started_ms)
 {
     const Framebuffer &pixels = host_.panel().compose();
     server_->set_layout(layout_members());
     changed_.clear();
     host_.panel().take_changes(changed_);
-    server_->publish(pixels, changed_, stamp_ms > 0 ? stamp_ms : wall_clock_ms());
+    server_->publish(pixels, changed_, stamp_ms > 0 ? stamp_ms : wall_clock_ms(), started_ms);
     if (repeats && holding_)
         host_.repeat_held();
     for (const ClientInput &in : server_->take_input()) {

@@ -35,8 +35,9 @@ public:
     // what changed, then applies the touches that came. `repeats`: also
     // repeat a held arrow (for drivers that do not already do it each
     // frame, as the window does). `stamp_ms`: wall-clock time of the
-    // newest input the frame shows (0: now).
-    void after_frame(bool repeats, double stamp_ms = 0);
+    // newest input the frame shows (0: now); `started_ms`: when the frame
+    // began (0: unknown), both passed to the page for the latency figures.
+    void after_frame(bool repeats, double stamp_ms = 0, double started_ms = 0);
     // "2 clients" for a window's title; "" with none.
     std::string status() const;
     PanelServer &server() { return *server_; }

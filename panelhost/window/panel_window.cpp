@@ -105,6 +105,8 @@ PanelWindow::PanelWindow(Host &host, const std::string &title, std::string pictu
         throw WindowError(error);
     }
 
+    if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1))
+        wake_event_ = type;
     sized_for_ = {host_.panel().width(), host_.panel().height()};
     const PanelPoint size = window_size_for(sized_for_.x, sized_for_.y);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, size.x, size.y,
@@ -264,6 +266,7 @@ void PanelWindow::present()
         shown_ = Framebuffer{};
     }
     upload(panel);
+    uploaded_at_ = Clock::now();
     upload_footer();
     if (!needs_redraw_)
         return;
@@ -415,10 +418,22 @@ bool PanelWindow::wait_until(Clock::time_point deadline)
         // wait early too.
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, 1000))) != 0)
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, 1000))) != 0) {
+            if (wake_event_ != 0 && event.type == wake_event_)
+                return true;
             handle(event);
+        }
     }
     return false;
+}
+
+void PanelWindow::wake()
+{
+    if (wake_event_ == 0)
+        return;
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event); // thread-safe; a full queue only loses the early wake
 }
 
 void PanelWindow::show_status(const std::string &status)

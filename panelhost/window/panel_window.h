@@ -46,7 +46,13 @@ public:
     // window's size. Returns false once the user asked to end.
     bool handle_events();
     // Handles input until `deadline`, sleeping between; false as above.
+    // Returns early (true) after a wake().
     bool wait_until(Clock::time_point deadline);
+    // Any thread: ends the current or next wait_until() early.
+    void wake();
+    // When the last present() had handed the panel's pixels to the
+    // window's texture (before the wait for the display's refresh).
+    Clock::time_point uploaded_at() const { return uploaded_at_; }
     // The time between two refreshes of the display the window is on.
     Clock::duration refresh_period() const { return refresh_period_; }
     // Saves the panel's picture as a timestamped PNG; returns its path, or
@@ -89,6 +95,8 @@ private:
     SDL_Cursor *arrow_ = nullptr;
     SDL_Cursor *hand_ = nullptr;
     bool hand_shown_ = false;
+    Clock::time_point uploaded_at_{};
+    uint32_t wake_event_ = 0; // SDL's event type for wake(); 0 when none was free
     bool quit_ = false;
     bool held_ = false;
     bool needs_redraw_ = true;

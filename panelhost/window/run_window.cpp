@@ -12,17 +12,21 @@ LoopWindow::LoopWindow(FrameLoop &loop, const WindowOptions &options)
       window_(std::make_unique<PanelWindow>(loop.host(), options.title, options.picture_folder))
 {
     loop_.pacer().set_refresh_period(window_->refresh_period());
-    presenter_ = loop_.add_presenter([this, status = options.status](const FrameInfo &) {
+    presenter_ = loop_.add_presenter([this, status = options.status, presented = options.presented](const FrameInfo &) {
         if (status)
             window_->show_status(status());
         window_->present();
+        if (presented)
+            presented(window_->uploaded_at());
         // A button held down repeats every frame.
         loop_.host().repeat_held();
     });
-    loop_.set_waiter([this](Pacer::Clock::time_point deadline) {
-        if (!window_->wait_until(deadline))
-            loop_.request_stop(StopReason::closed);
-    });
+    loop_.set_waiter(
+        [this](Pacer::Clock::time_point deadline) {
+            if (!window_->wait_until(deadline))
+                loop_.request_stop(StopReason::closed);
+        },
+        [window = window_.get()] { window->wake(); });
     was_paced_ = loop_.paced();
     loop_.set_paced(true);
     window_->present();

@@ -11,6 +11,7 @@
 // the loop through the host's one stop-signal handler.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ struct WindowOptions {
     // Asked every frame: what the title adds while something is wrong (a
     // stalled live feed), "" while all is well.
     std::function<std::string()> status;
+    // Called each frame once the window has shown it, with when the
+    // panel's pixels went to its texture (before the wait for the
+    // display's refresh): a benchmark's floor.
+    std::function<void(std::chrono::steady_clock::time_point uploaded)> presented;
 };
 
 // A window joined to a frame loop for as long as it lives: its presenter,

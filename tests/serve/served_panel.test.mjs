@@ -10,13 +10,20 @@
 // GROUP "hostile": wrong tokens, garbage, oversize and early-close
 // messages, another site's Origin and paths outside the page: each turned
 // away and counted, the panel serving on.
+// GROUP "controls": an arrow held down with the token repeats every frame
+// and stops when let go; the hand cursor over buttons, only with the token.
+// GROUP "window": `panelhost window --serve` under Xvfb counts the pages
+// connected in its title (skipped without Xvfb and xdotool).
 import assert from "node:assert/strict";
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import net from "node:net";
+import os from "node:os";
 import path from "node:path";
 
 import { crop, expectCanvasEquals, launchBrowser, layoutOf, openPanel, pagePoint } from "./lib/browser.mjs";
 import { ServingHost } from "./lib/host.mjs";
+import { startXvfb } from "./lib/xvfb.mjs";
 
 const [panelhost, layoutFile, demoDir, group] = process.argv.slice(2);
 
@@ -42,6 +49,29 @@ async function tap(page, point) {
   await new Promise((r) => setTimeout(r, 100));
   await page.mouse.up();
 }
+
+// The navigator's own pixel x, y in panel pixels.
+async function navigatorPoint(page, x, y) {
+  const nav = (await layoutOf(page)).gauges.find((g) => g.name === "routica_nav");
+  return { x: Math.floor(nav.x + x * nav.scale), y: Math.floor(nav.y + y * nav.scale) };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `read` until `test` holds for what it returns; fails naming the
+// last value.
+async function eventually(read, test, what, timeoutMs = 60000) {
+  const until = Date.now() + timeoutMs;
+  let value;
+  while (Date.now() < until) {
+    value = await read();
+    if (test(value)) return value;
+    await sleep(200);
+  }
+  throw new Error(`${what}: still ${JSON.stringify(value)}`);
+}
+
+class Skip extends Error {}
 
 // Resolves once the host has applied what the pages sent: a few frames
 // after the server must have taken it.
@@ -189,6 +219,95 @@ const cases = {
       assert.equal(await host.close(), 0, "the host ends cleanly");
     }
   },
+  async controls(browser) {
+    // The navigator on its first page, where Down steps through three
+    // views and wraps: every step shows.
+    const host = new ServingHost(panelhost);
+    fs.copyFileSync(path.join(path.dirname(layoutFile), "ROUTICA.dat"), path.join(host.dir, "ROUTICA.dat"));
+    try {
+      await host.run(`panel ${layoutFile}\nframe\npress routica_nav ON\nframe`);
+      const view = async () => (await host.run("show routica_nav")).match(/^routica_nav 1 .*$/m)[0];
+      const views = [await view()];
+      for (let i = 1; i <= 3; ++i) {
+        await host.run("press routica_nav DOWN\nframe");
+        views.push(await view());
+      }
+      assert.equal(new Set(views.slice(0, 3)).size, 3, `Down shows three views: ${views}`);
+      assert.equal(views[3], views[0], "the fourth step wraps to the first view");
+
+      const { watch, control } = await host.addresses();
+      const touch = await openPanel(browser, control);
+      const watcher = await openPanel(browser, watch);
+      const down = await navigatorPoint(touch, 194, 284);
+      const at = await pagePoint(touch, down.x, down.y);
+      await touch.mouse.move(at.x, at.y);
+      await touch.mouse.down();
+      await sleep(1000);
+      // The frame that takes the press steps once, the next repeats it;
+      // a gauge shows a step in the frame after it.
+      await host.run("frame 3");
+      assert.equal(await view(), views[2], "Down held did not step on in the frame after the press");
+      await touch.mouse.up();
+      await letHostTake(host);
+      const released = await view();
+      await host.run("frame 4");
+      assert.equal(await view(), released, "Down let go still repeats");
+      console.log("ok - an arrow held down with the token repeats every frame and stops when let go");
+
+      // The hand over a button only where a touch would press it.
+      const cursorAt = async (page, point) => {
+        const p = await pagePoint(page, point.x, point.y);
+        await page.mouse.move(p.x, p.y);
+        return page.evaluate(() => getComputedStyle(document.getElementById("panel")).cursor);
+      };
+      const on = await onButton(touch);
+      assert.equal(await cursorAt(touch, on), "pointer", "the hand over ON with the token");
+      assert.equal(await cursorAt(touch, { x: 1, y: 1 }), "default", "no hand away from the buttons");
+      assert.equal(await cursorAt(touch, down), "pointer", "the hand over Down with the token");
+      assert.equal(await cursorAt(watcher, on), "default", "no hand without the token");
+      console.log("ok - the hand cursor over buttons on a desktop browser, only with the token");
+      assert.deepEqual(touch.errors, []);
+    } finally {
+      assert.equal(await host.close(), 0, "the host ends cleanly");
+    }
+  },
+
+  async window(browser) {
+    if (spawnSync("xdotool", ["version"]).error) throw new Skip("xdotool is not installed (tools/install-deps.sh)");
+    const x = await startXvfb();
+    if (!x) throw new Skip("Xvfb did not start (tools/install-deps.sh)");
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "served-window-"));
+    fs.writeFileSync(path.join(dir, "panelhost.settings"), "");
+    const proc = spawn(panelhost, ["window", "--serve", "127.0.0.1:0"], {
+      cwd: dir, stdio: ["ignore", "pipe", "pipe"],
+      env: { ...process.env, DISPLAY: x.display, PANELHOST_SETTINGS: path.join(dir, "panelhost.settings") },
+    });
+    let out = "", err = "";
+    proc.stdout.on("data", (d) => { out += d; });
+    proc.stderr.on("data", (d) => { err += d; });
+    const exited = new Promise((resolve) => proc.on("exit", (code) => resolve(code)));
+    try {
+      const control = (await eventually(() => out.match(/to watch and touch, open (http:\S+)/), (m) => m,
+                                        `no address printed (${err})`))[1];
+      const window = x.windowOf(proc.pid);
+      const title = async () => x.run(["xdotool", "getwindowname", window]);
+      assert.doesNotMatch(await title(), /browser/, "no browser yet");
+      const first = await openPanel(browser, control);
+      const second = await openPanel(browser, control);
+      await eventually(title, (t) => / 2 browsers$/.test(t), "two pages connected");
+      await first.close();
+      await eventually(title, (t) => / 1 browser$/.test(t), "one page closed");
+      await second.close();
+      await eventually(title, (t) => !/browser/.test(t), "both pages closed");
+      console.log("ok - the window's title counts the browsers connected, up and down");
+    } finally {
+      proc.kill("SIGTERM");
+      const code = await Promise.race([exited, sleep(30000).then(() => "timeout")]);
+      x.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+      assert.equal(code, 0, `the window ends cleanly on SIGTERM (${err})`);
+    }
+  },
 };
 
 const browser = await launchBrowser();
@@ -196,8 +315,13 @@ let status = 0;
 try {
   await cases[group](browser);
 } catch (e) {
-  console.error(`FAIL ${group}: ${e.stack || e}`);
-  status = 1;
+  if (e instanceof Skip) {
+    console.log(`SKIP ${group}: ${e.message}`);
+    status = 77;
+  } else {
+    console.error(`FAIL ${group}: ${e.stack || e}`);
+    status = 1;
+  }
 } finally {
   await browser.close();
 }
