@@ -204,19 +204,28 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
     pacer_.unpair();
     // The cadence goes on from the last call's frame unless that is more
     // than a period ago: then the ticks start from now.
-    auto last = last_real_time_frame_ + period < start ? start : last_real_time_frame_;
+    auto last = last_real_time_frame_;
+    if (last + period < start) {
+        last = start;
+        last_frame_woken_early_ = false;
+    }
     for (;;) {
         const auto tick = last + period;
         // Frames until no whole tick fits before the end.
         if (!forever && tick > end + period / 2)
             break;
-        wait_for_frame(tick, last + period / 2);
+        // A wake brings the frame forward to half a period after a frame
+        // on its tick, but only to a whole period after a frame that was
+        // itself brought forward: input faster than the frame rate never
+        // runs frames faster than it.
+        wait_for_frame(tick, last + (last_frame_woken_early_ ? period : period / 2));
         if (stopping())
             return false;
         // A frame on its tick keeps the ticks' grid; a woken one starts
         // it anew.
         const auto now = Clock::now();
-        last = woken_ && now < tick ? now : tick;
+        last_frame_woken_early_ = woken_ && now < tick;
+        last = last_frame_woken_early_ ? now : tick;
         woken_ = false;
         last_real_time_frame_ = last;
         if (frame_budget_ == 0) {
@@ -232,8 +241,10 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
         }
         // After a stall (or a pause) the ticks pick up from now instead of
         // rushing to catch up.
-        if (const auto now = Clock::now(); last + period < now)
+        if (const auto now = Clock::now(); last + period < now) {
             last = now;
+            last_frame_woken_early_ = false;
+        }
     }
     return !stopping();
 }

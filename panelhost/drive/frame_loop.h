@@ -96,8 +96,10 @@ public:
     // `seconds` (forever when negative), `frames_per_second` of wall time,
     // or one per display refresh when 0. Returns false when stopped.
     // A wake() runs the next frame at once instead of on its tick, yet
-    // never sooner than half a period after the last frame; the ticks
-    // then follow on from it. Successive calls keep one cadence.
+    // never sooner than half a period after a frame on its tick, nor
+    // sooner than a whole period after a frame a wake brought forward (so
+    // a fast feed never runs frames faster than asked); the ticks then
+    // follow on from it. Successive calls keep one cadence.
     bool run_real_time(double seconds, double frames_per_second = 0);
     // Any thread: input a frame should show has come. Cuts short the wait
     // of run_real_time(); other waits ignore it.
@@ -165,6 +167,7 @@ private:
     std::condition_variable woken_cv_;
     std::atomic<bool> woken_{false};
     Pacer::Clock::time_point last_real_time_frame_{};
+    bool last_frame_woken_early_ = false; // that frame ran before its tick
     std::function<void()> between_frames_;
     bool quiet_ = false;
     uint64_t frame_budget_ = UINT64_MAX;
