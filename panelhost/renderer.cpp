@@ -265,6 +265,8 @@ void Renderer::draw(ELEMENT_HEADER *root, Framebuffer &fb, Region &damage)
     if (everything) {
         repaint_.clear();
         repaint_.add(0, 0, width, height);
+    } else if (repaint_.empty()) {
+        return; // nothing changed: most frames
     }
     repaint_.clip(0, 0, width, height);
     if (repaint_.empty())
