@@ -151,14 +151,21 @@ const TextRenderer::Glyph &TextRenderer::glyph(const Size &s, unsigned char ch)
     return g;
 }
 
+pixman_image_t *TextRenderer::solid(uint32_t argb)
+{
+    PixmanImage &image = solids_[argb];
+    if (!image)
+        image = solid_colour(argb);
+    return image.get();
+}
+
 void TextRenderer::draw(pixman_image_t *dest, const ELEMENT_STRING &e, const std::string &text)
 {
     const int bx = e.header.position.x, by = e.header.position.y;
     const int bw = e.size.x, bh = e.size.y;
     if (bw <= 0 || bh <= 0)
         return;
-    const PixmanImage background = solid_colour(argb_of(e.background_color));
-    pixman_image_composite32(PIXMAN_OP_SRC, background.get(), nullptr, dest, 0, 0, 0, 0, bx, by, bw, bh);
+    pixman_image_composite32(PIXMAN_OP_SRC, solid(argb_of(e.background_color)), nullptr, dest, 0, 0, 0, 0, bx, by, bw, bh);
     if (face_ == nullptr || text.empty() || e.char_count <= 0)
         return;
     const Size &s = size_for(e);
@@ -167,7 +174,7 @@ void TextRenderer::draw(pixman_image_t *dest, const ELEMENT_STRING &e, const std
         advance_total += glyph(s, ch).advance;
     int pen_x = bx + (bw - advance_total) / 2;
     const int baseline = by + (bh - (s.ascender - s.descender)) / 2 + s.ascender;
-    const PixmanImage ink = solid_colour(argb_of(e.text_color));
+    pixman_image_t *const ink = solid(argb_of(e.text_color));
     for (unsigned char ch : text) {
         const Glyph &g = glyph(s, ch);
         if (g.mask) {
@@ -176,7 +183,7 @@ void TextRenderer::draw(pixman_image_t *dest, const ELEMENT_STRING &e, const std
             const int x0 = std::max(gx, bx), y0 = std::max(gy, by);
             const int x1 = std::min(gx + g.width, bx + bw), y1 = std::min(gy + g.height, by + bh);
             if (x0 < x1 && y0 < y1)
-                pixman_image_composite32(PIXMAN_OP_OVER, ink.get(), g.mask.get(), dest, 0, 0, x0 - gx, y0 - gy,
+                pixman_image_composite32(PIXMAN_OP_OVER, ink, g.mask.get(), dest, 0, 0, x0 - gx, y0 - gy,
                                          x0, y0, x1 - x0, y1 - y0);
         }
         pen_x += g.advance;

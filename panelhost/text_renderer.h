@@ -51,6 +51,8 @@ private:
     void select(const Size &size);
     const Glyph &glyph(const Size &size, unsigned char ch);
     void rasterize(unsigned char ch, Glyph &out);
+    // A solid-colour source, made once per colour: the screens use a few.
+    pixman_image_t *solid(uint32_t argb);
 
     FT_LibraryRec_ *library_ = nullptr;
     FT_FaceRec_ *face_ = nullptr;
@@ -59,6 +61,7 @@ private:
     std::unordered_map<uint64_t, Size> sizes_;    // by box width, height and character count
     std::unordered_map<uint32_t, Glyph> glyphs_;  // by pixel size and character
     Glyph scratch_;
+    std::unordered_map<uint32_t, PixmanImage> solids_; // by ARGB colour
 };
 
 // The font the string elements are drawn in: PANELHOST_FONT if set, else
