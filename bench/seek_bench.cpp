@@ -12,14 +12,19 @@
 //     machine taking every checkpoint from nothing (one iteration is the
 //     whole flight; rate counter flight seconds per second, and the
 //     checkpoint memory per flight hour as a counter), beside
-//     BM_StatusFilesFloor (the frame's status-file rewrites alone), per frame;
+//     BM_StatusFilesFloor (the status files' system calls alone, per frame:
+//     the check that a file still holds its record, and the replaces the
+//     flight makes, as many as it made);
 //   - BM_Seek: a seek to a random moment of the flight once checkpoints
 //     exist, drawn as it lands (p50 and p99 in ms as counters, wall and CPU
 //     time; goal p99 <= 20 ms), beside BM_RestoreFloor: putting back one
 //     checkpoint alone.
 #include <benchmark/benchmark.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +83,9 @@ void write_five_hours(const std::string &from, const std::string &to)
     }
 }
 
+constexpr double kFrames = kFlightS * kFps;
+constexpr std::array<const char *, 2> kStatusFiles = {"ROUTICA.MAX", "ROUTICA.TGT"};
+
 // The panel flying the flight as `fly` does, with its time machine.
 class FlyingPanel {
 public:
@@ -95,6 +103,8 @@ public:
         loop_.add_frame_observer([this](const panelhost::FrameInfo &frame) {
             if (machine_)
                 machine_->note_frame(frame.clock_ms);
+            if (counting_)
+                count_replaces();
         });
         start_ms_ = static_cast<uint64_t>(std::llround(replay_->start_time_of_day_s() * 1000));
         loop_.set_clock_ms(start_ms_);
@@ -118,6 +128,15 @@ public:
         host_.draw();
     }
     void restore(double t_s) { machine_->restore(clock_ms(t_s)); }
+    // How many times each status file was replaced while counting was on
+    // (a replace puts a new file in place; a frame that keeps its record
+    // leaves the file as it was).
+    void count_status_replaces(bool on)
+    {
+        counting_ = on;
+        replaced_ = {};
+    }
+    std::array<long, 2> status_replaces() const { return replaced_; }
     panelhost::TimeMachine &machine() { return *machine_; }
 
 private:
@@ -148,6 +167,19 @@ private:
         loop_.set_clock_ms(clock_ms);
     }
 
+    void count_replaces()
+    {
+        for (size_t i = 0; i < kStatusFiles.size(); ++i) {
+            struct stat now {};
+            if (lstat(kStatusFiles[i], &now) != 0)
+                continue;
+            if (now.st_ino != seen_[i].st_ino || now.st_mtim.tv_nsec != seen_[i].st_mtim.tv_nsec ||
+                now.st_mtim.tv_sec != seen_[i].st_mtim.tv_sec)
+                ++replaced_[i];
+            seen_[i] = now;
+        }
+    }
+
     panelhost::Host host_;
     panelhost::FrameLoop loop_;
     std::unique_ptr<panelhost::IgcReplay> replay_;
@@ -155,10 +187,12 @@ private:
     std::unique_ptr<panelhost::TimeMachine> machine_;
     uint64_t start_ms_ = 0;
     long last_frame_ = 0;
+    bool counting_ = false;
+    std::array<long, 2> replaced_{};
+    std::array<struct stat, 2> seen_{};
 };
 
 FlyingPanel *panel = nullptr;
-constexpr double kFrames = kFlightS * kFps;
 
 void BM_FirstPass(benchmark::State &state)
 {
@@ -182,14 +216,38 @@ BENCHMARK(BM_FirstPass)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)
 
 void BM_StatusFilesFloor(benchmark::State &state)
 {
-    const std::string max_bytes = benchsupport::file_bytes("ROUTICA.MAX");
-    const std::string target_bytes = benchsupport::file_bytes("ROUTICA.TGT");
+    // The flight once more, untimed, to count the replaces it makes; the
+    // floor then makes the same share of replaces, spread evenly, and
+    // checks the file held on every other frame.
+    static const std::array<long, 2> replaces = [] {
+        panel->restart();
+        panel->count_status_replaces(true);
+        panel->fly_all();
+        const std::array<long, 2> counted = panel->status_replaces();
+        panel->count_status_replaces(false);
+        return counted;
+    }();
+    std::array<std::string, 2> bytes;
+    for (size_t i = 0; i < kStatusFiles.size(); ++i)
+        bytes[i] = benchsupport::file_bytes(kStatusFiles[i]);
+    long frame = 0;
     for (auto _ : state) {
-        benchsupport::rewrite_plain("ROUTICA.MAX", max_bytes);
-        benchsupport::rewrite_plain("ROUTICA.TGT", target_bytes);
+        for (size_t i = 0; i < kStatusFiles.size(); ++i) {
+            const long total = static_cast<long>(kFrames);
+            // Frame `frame` of the flight replaces when the running share
+            // of replaces steps up.
+            const long f = frame % total;
+            if ((f + 1) * replaces[i] / total != f * replaces[i] / total)
+                benchsupport::replace_checked(kStatusFiles[i], bytes[i]);
+            else
+                benchsupport::check_held(kStatusFiles[i]);
+        }
+        ++frame;
     }
     state.counters["flight_s_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()) / kFps, benchmark::Counter::kIsRate);
+    state.counters["max_replaces"] = static_cast<double>(replaces[0]);
+    state.counters["tgt_replaces"] = static_cast<double>(replaces[1]);
 }
 BENCHMARK(BM_StatusFilesFloor)->Unit(benchmark::kMicrosecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
