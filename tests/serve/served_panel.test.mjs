@@ -280,7 +280,11 @@ const cases = {
     fs.writeFileSync(path.join(dir, "panelhost.settings"), "");
     const proc = spawn(panelhost, ["window", "--serve", "127.0.0.1:0"], {
       cwd: dir, stdio: ["ignore", "pipe", "pipe"],
-      env: { ...process.env, DISPLAY: x.display, PANELHOST_SETTINGS: path.join(dir, "panelhost.settings") },
+      env: { ...process.env, DISPLAY: x.display, PANELHOST_SETTINGS: path.join(dir, "panelhost.settings"),
+             // Under the sanitizers, no leak check for a program with a
+             // window: SDL leaves libdbus's cached bus connection behind,
+             // as the window tests say (tests/window/x_session.h).
+             ASAN_OPTIONS: [process.env.ASAN_OPTIONS, "detect_leaks=0"].filter(Boolean).join(":") },
     });
     let out = "", err = "";
     proc.stdout.on("data", (d) => { out += d; });
