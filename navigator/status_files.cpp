@@ -173,6 +173,7 @@ void write_status_files()
     static bool built;
     if (!built || !same_inputs(inputs_now(target), built_from)) {
         build_records(target, max_text, target_text);
+        // After building: the leg to the target it worked out is an input.
         built_from = inputs_now(target);
         built = true;
     }
