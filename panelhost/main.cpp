@@ -5,15 +5,19 @@
 //   panelhost run [FLIGHT]    fly a flight log (or the demo) through the whole panel
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "install_paths.h"
 #include "live_run.h"
 #include "live_session.h"
+#include "no_data_flag.h"
 #include "option_checks.h"
 #include "panel_host.h"
 #include "platform_host.h"
@@ -82,6 +86,130 @@ void explain_misplaced_option(const CLI::App &app, int argc, char **argv)
     }
 }
 
+// The help's option names without CLI11's "{false}" after a flag that has
+// a negated form: plain flags, as a pilot reads them.
+class PlainFlagsFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option *option, bool is_positional) const override
+    {
+        std::string name = CLI::Formatter::make_option_name(option, is_positional);
+        for (size_t open = name.find('{'); open != std::string::npos; open = name.find('{', open)) {
+            const size_t close = name.find('}', open);
+            if (close == std::string::npos)
+                break;
+            name.erase(open, close - open + 1);
+        }
+        return name;
+    }
+};
+
+// Edits from one word to the other (insert, delete, change, or swap two
+// neighbours), for the nearest name to a typo.
+size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i)
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
+// The candidate nearest to `word`, or "" when none is near enough to be
+// what was meant (a third of the word's letters, at least one, at most 3).
+std::string nearest(const std::string &word, const std::vector<std::string> &candidates)
+{
+    const size_t allowed = std::clamp<size_t>(word.size() / 3, 1, 3);
+    std::string best;
+    size_t best_distance = allowed + 1;
+    for (const std::string &c : candidates) {
+        const size_t d = edit_distance(word, c);
+        if (d < best_distance || (d == best_distance && c.starts_with(word)))
+            best = c, best_distance = d;
+    }
+    return best_distance <= allowed ? best : std::string();
+}
+
+// The long names ("--waypoints") of the options of `app`.
+std::vector<std::string> long_names(const CLI::App &app)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option *option : app.get_options())
+        for (const std::string &name : option->get_lnames())
+            names.push_back("--" + name);
+    return names;
+}
+
+const CLI::Option *option_named(const CLI::App &app, const CLI::App *command, const std::string &name)
+{
+    if (command != nullptr)
+        if (const CLI::Option *o = command->get_option_no_throw(name))
+            return o;
+    return app.get_option_no_throw(name);
+}
+
+// After a parse error: the words of the command line the parser did not
+// know, each with the name nearest to it ("did you mean ..."), and an
+// option whose value is missing, named. True when it said something.
+bool explain_unknown_words(const CLI::App &app, int argc, char **argv)
+{
+    const std::vector<const CLI::App *> subcommands = app.get_subcommands({});
+    std::vector<std::string> commands;
+    for (const CLI::App *sub : subcommands)
+        commands.push_back(sub->get_name());
+    const CLI::App *command = nullptr;
+    bool said = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--")
+            break;
+        if (!word.starts_with("-")) {
+            for (const CLI::App *sub : subcommands)
+                if (command == nullptr && sub->check_name(word))
+                    command = sub;
+            if (command == nullptr) {
+                if (const std::string guess = nearest(word, commands); !guess.empty()) {
+                    std::cerr << "panelhost: '" << word << "' is no command; did you mean '" << guess << "'?\n";
+                    return true;
+                }
+            }
+            continue;
+        }
+        if (!word.starts_with("--"))
+            continue;
+        const std::string name = word.substr(0, word.find('='));
+        if (const CLI::Option *option = option_named(app, command, name)) {
+            // A value-taking option at the end, or followed by another option.
+            const bool has_value = word.find('=') != std::string::npos ||
+                                   (i + 1 < argc && !(std::string(argv[i + 1]).starts_with("--")));
+            if (option->get_expected_min() > 0 && !has_value) {
+                std::cerr << "panelhost: " << name << " needs a value" << (option->get_type_name().empty() ? "" : " (")
+                          << option->get_type_name() << (option->get_type_name().empty() ? "" : ")") << ": "
+                          << option->get_description().substr(0, option->get_description().find(" (")) << "\n";
+                said = true;
+            }
+            continue;
+        }
+        std::vector<std::string> known = long_names(app);
+        for (const CLI::App *sub : subcommands)
+            if (command == nullptr || sub == command)
+                for (const std::string &n : long_names(*sub))
+                    known.push_back(n);
+        // An option of another command altogether is explain_misplaced_option's.
+        if (const std::string guess = nearest(name, known); !guess.empty() && guess != name) {
+            std::cerr << "panelhost: there is no option " << name << "; did you mean " << guess << "?\n";
+            said = true;
+        }
+    }
+    return said;
+}
+
 int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
                const panelhost::LiveOptions &live, const panelhost::ServeOptions &serve)
 {
@@ -106,7 +234,14 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
     panelhost::add_flight_commands(runner, flight, std::cerr);
-    panelhost::LiveSession live_session(runner, live, std::cerr, false, flight.mapper);
+    std::optional<panelhost::LiveSession> live_session;
+    try {
+        live_session.emplace(runner, live, std::cerr, false, flight.mapper);
+    } catch (const panelhost::FeedError &e) {
+        std::cerr << "panelhost script: " << e.what() << '\n';
+        return 2;
+    }
+    panelhost::flag_stalled_feeds(runner.loop(), live_session->links());
     std::optional<panelhost::ServedPanel> served;
     if (!serve.address.empty()) {
         try {
@@ -130,7 +265,9 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
 
 int main(int argc, char **argv)
 {
-    CLI::App app{"Panel host for the glider cockpit gauge modules"};
+    // Named, so that the help shows "panelhost", not the path it was started by.
+    CLI::App app{"Panel host for the glider cockpit gauge modules", "panelhost"};
+    app.formatter(std::make_shared<PlainFlagsFormatter>());
     app.require_subcommand(1);
     // The host's options may follow the subcommand too: `run FLIGHT --units nautical`.
     app.fallthrough();
@@ -167,7 +304,8 @@ int main(int argc, char **argv)
     CLI::App *script = app.add_subcommand("script", "Run a script against real gauge modules");
     script->add_option("FILE", script_file, "Script file, or - for standard input")->required();
     panelhost::LiveOptions script_live;
-    panelhost::add_live_options(*script, script_live, false);
+    // A script flies from any source, as `run` does.
+    panelhost::add_live_options(*script, script_live, true);
     panelhost::ServeOptions script_serve;
     panelhost::add_serve_option(*script, script_serve);
     panelhost::RunOptions run_options;
@@ -181,9 +319,14 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        if (app.exit(e) == 0)
-            return 0;
-        explain_misplaced_option(app, argc, argv);
+        if (e.get_exit_code() == 0)
+            return app.exit(e);
+        // A typo or a missing value said in plain words, else the parser's
+        // own message.
+        if (!explain_unknown_words(app, argc, argv)) {
+            app.exit(e);
+            explain_misplaced_option(app, argc, argv);
+        }
         return 2;
     }
     if (*run) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gauge.h"
+#include "panel_flag.h"
 #include "pixman_image.h"
 
 namespace panelhost {
@@ -175,8 +176,28 @@ const Framebuffer &Panel::compose()
         }
         g.damage.clear();
     }
+    // The flag covers what the gauges drew under it: drawn again whenever
+    // that changed (it is opaque, so drawing it twice changes nothing).
+    if (no_data_flag_) {
+        const FlagBox box = no_data_flag_box(width_, height_);
+        if (everything || composer_->changed.intersects(box.x, box.y, box.width, box.height)) {
+            draw_no_data_flag(fb, box);
+            composer_->changed.add(box.x, box.y, box.width, box.height);
+            if (tracking_)
+                changes_.add(box.x, box.y, box.width, box.height);
+        }
+    }
     composer_->everything = false;
     return fb;
+}
+
+void Panel::show_no_data_flag(bool shown)
+{
+    if (shown == no_data_flag_)
+        return;
+    no_data_flag_ = shown;
+    // Raised or taken down: the whole panel anew, the flag's area with it.
+    composer_->everything = true;
 }
 
 const Region &Panel::changed() const

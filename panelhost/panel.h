@@ -35,6 +35,10 @@ public:
     // The part of the panel the last compose() changed (a presenter that
     // sends only what changed reads it right after composing).
     const Region &changed() const;
+    // The host's "NO DATA" flag over the panel (panel_flag.h), for a live
+    // feed that has stopped: compose() draws it on top of the gauges.
+    void show_no_data_flag(bool shown);
+    bool no_data_flag() const { return no_data_flag_; }
     // Off: every compose() composes the whole panel anew (for tests).
     void set_caching(bool on) { caching_ = on; }
     // On: compose() also adds every area it changes, in panel pixels, to a
@@ -71,6 +75,7 @@ private:
     uint32_t background_ = 0xFF000000u;
     bool caching_ = true;
     bool tracking_ = false;
+    bool no_data_flag_ = false;
     Region changes_;
     std::vector<GaugePlacement> layout_places_;
     std::vector<Placed> placed_;

@@ -75,7 +75,8 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
     }
     picture_paths_.push_back(path.string());
     sheet_.add(panel, clock_text(moment.flight_time_s) + "  " + moment.reason);
-    moment_times_.push_back(moment.flight_time_s);
+    if (TellingMoments::marked(moment))
+        moment_times_.push_back(moment.flight_time_s);
     written_.insert(path.string());
 }
 

@@ -39,7 +39,8 @@ public:
 
     // The pictures taken so far.
     size_t pictures() const { return picture_paths_.size(); }
-    // The flight times of the telling moments pictured so far.
+    // The flight times of the telling moments pictured so far (not the
+    // periodic pictures: TellingMoments::marked).
     const std::vector<double> &moment_times() const { return moment_times_; }
     std::filesystem::path csv_path() const { return csv_.path(); }
     std::filesystem::path sheet_path() const { return out_dir_ / "contact-sheet.png"; }

@@ -14,6 +14,7 @@
 
 #include "fly_live.h"
 #include "live_recorder.h"
+#include "no_data_flag.h"
 #include "panel_layout.h"
 #include "run_folder.h"
 #include "run_window.h"
@@ -39,6 +40,19 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         return 2;
     }
     const fs::path dir = folder->path();
+    // A session that never started (a port in use, no display) leaves
+    // nothing in the way of its retry; made before the host and the
+    // recorder, so that it acts after they have closed their files.
+    bool started = false;
+    struct DiscardUnlessStarted {
+        OutputFolder &folder;
+        const bool &started;
+        ~DiscardUnlessStarted()
+        {
+            if (!started)
+                folder.discard();
+        }
+    } discard_unless_started{*folder, started};
     WorkingDirectory work(dir);
     Host host(setup.modules);
     FrameLoop loop(host);
@@ -63,8 +77,12 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
     struct RecordReport {
         LiveRecorder &recorder;
         std::ostream &out, &err;
+        const bool &started;
         ~RecordReport()
         {
+            // Nothing was recorded by a session that never started.
+            if (!started)
+                return;
             std::string error;
             if (!recorder.finish(error))
                 err << "panelhost run: " << error << '\n';
@@ -72,9 +90,10 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
                 out << "panelhost run: recorded " << recorder.fixes() << " fixes in " << recorder.igc_path().string()
                     << " and " << recorder.rows() << " rows in " << recorder.csv_path().string() << std::endl;
         }
-    } report{*recorder, out, err};
+    } report{*recorder, out, err, started};
     try {
         LiveSession session(runner, live, err, true, mapper);
+        flag_stalled_feeds(runner.loop(), session.links());
         std::optional<ServedPanel> served;
         if (!setup.serve.address.empty())
             served.emplace(host, setup.serve, out);
@@ -108,6 +127,8 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
                     served->after_frame(false, session.links().shown_arrival_ms(),
                                         wall_clock_ms(frame.started));
                 });
+            // The window opens in run_window: a first frame shown starts the session.
+            runner.loop().add_presenter([&started](const FrameInfo &) { started = true; }, false);
             const int status = run_window(runner, window);
             session.links().print_counts(err);
             return status;
@@ -119,6 +140,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
                 served->after_frame(true, session.links().shown_arrival_ms(),
                                     wall_clock_ms(frame.started));
             });
+        started = true;
         out << "panelhost run: flying live; the panel is kept in " << fly.picture << " (Ctrl-C ends)" << std::endl;
         return fly_live(runner, session.links(), fly, err);
     } catch (const FeedError &e) {

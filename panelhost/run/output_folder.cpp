@@ -48,9 +48,11 @@ OutputFolder::OutputFolder(const std::string &named, const char *prefix, bool re
 {
     if (named.empty()) {
         path_ = make_default_folder(prefix);
+        made_ = true;
     } else {
         path_ = fs::absolute(named);
         std::error_code ec;
+        made_ = !fs::exists(fs::symlink_status(path_, ec));
         fs::create_directories(path_, ec);
         if (ec || !fs::is_directory(path_))
             fail(path_, "cannot make the output folder" + (ec ? ": " + ec.message() : std::string()));
@@ -90,6 +92,17 @@ OutputFolder::OutputFolder(const std::string &named, const char *prefix, bool re
             fail(path_ / file, "cannot remove the earlier run's file: " + ec.message());
         }
     }
+}
+
+void OutputFolder::discard()
+{
+    std::error_code ec;
+    if (made_) {
+        fs::remove_all(path_, ec);
+        return;
+    }
+    for (const char *file : kRunFiles)
+        fs::remove_all(path_ / file, ec);
 }
 
 OutputFolder::~OutputFolder()

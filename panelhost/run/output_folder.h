@@ -29,8 +29,14 @@ public:
 
     const std::filesystem::path &path() const { return path_; }
 
+    // For a run that failed before its first frame: removes what it made,
+    // the folder itself when this object made it, else the run's files, so
+    // that the retry finds nothing in its way.
+    void discard();
+
 private:
     std::filesystem::path path_;
+    bool made_ = false; // the folder did not exist before
     int lock_fd_ = -1;
 };
 

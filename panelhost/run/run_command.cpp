@@ -29,7 +29,9 @@
 #include "replay_controls.h"
 #include "script_runner.h"
 #include "stop_signal.h"
+#include "routica_records.h"
 #include "sources/igc_reader.h"
+#include "task_script.h"
 #include "waypoint_file.h"
 
 namespace panelhost {
@@ -40,6 +42,9 @@ namespace {
 
 // The most a run's script may hold.
 constexpr size_t kMaxScriptBytes = size_t{1} << 20;
+// A waypoint file with no point this close to the flight's start is of
+// another area.
+constexpr int kFarWaypointsKm = 500;
 
 // A fault in what the user gave: reported as it is, exit status 2.
 struct RunError : std::runtime_error {
@@ -111,15 +116,37 @@ RunPlan plan_run(const RunOptions &o, const HostFolders &folders, std::ostream &
     const bool is_demo = o.flight.empty();
     plan.waypoints = existing_file(o.waypoints.empty() ? (demo / "ROUTICA.dat").string() : o.waypoints,
                                    "waypoint file");
+    if (!o.task.empty() && !o.script.empty())
+        throw RunError("--task flies the task with presses of its own; give --task or --script, not both");
     plan.log = read_flight_log(is_demo ? (demo / "demo.igc").string() : o.flight, err);
+    std::vector<std::string> task_names;
     try {
-        plan.routica = load_waypoint_file(plan.waypoints, o.home, err);
+        plan.routica = load_waypoint_file(plan.waypoints, o.home, err, &task_names);
     } catch (const WaypointFileError &e) {
         throw RunError(e.what());
     }
     plan.length_s = plan.log.fixes.back().time_s - plan.log.fixes.front().time_s;
     plan.date = plan.log.date;
-    if (!o.script.empty() || is_demo) {
+    const RouticaFile points = read_routica_records(plan.routica);
+    // Points of another country read "999.9" all flight long: say so now.
+    const IgcFix &first = plan.log.fixes.front();
+    if (const double nearest = nearest_point_km(points, first.latitude_deg, first.longitude_deg);
+        nearest > kFarWaypointsKm) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f km", nearest);
+        err << "panelhost run: warning: " << plan.waypoints.string() << ": no waypoint within "
+            << kFarWaypointsKm << " km of the flight's first fix (the nearest is " << text
+            << " away); is it the waypoint file of this flight's area?\n";
+    }
+    if (!o.task.empty()) {
+        try {
+            const char letter = task_letter(o.task, points, task_names, plan.waypoints.string());
+            plan.script_text = task_script(points, letter, plan.log, plan.length_s);
+            plan.script_name = "<task " + std::string(1, letter) + ">";
+        } catch (const TaskChoiceError &e) {
+            throw RunError(e.what());
+        }
+    } else if (!o.script.empty() || is_demo) {
         const fs::path script = existing_file(o.script.empty() ? (demo / "demo.script").string() : o.script, "script");
         std::ifstream in(script, std::ios::binary);
         // A script is lines of a few words; one larger than this is no script.
@@ -155,10 +182,13 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     run->add_option("FLIGHT", o.flight, "IGC flight log (default: the bundled demo flight)");
     run->add_option("--waypoints", o.waypoints, "Waypoint file for the navigator: ROUTICA.dat or SeeYou CUP, "
                                                 "whose tasks become tasks A to J (default: the demo's)");
-    run->add_option("--home", o.home, "The home point of a CUP waypoint file, by name or code (default: its "
-                                      "first airfield)");
+    run->add_option("--home", o.home, "The home point of the waypoint file, by name or code (default: a CUP "
+                                      "file's first airfield, a ROUTICA.dat's own)");
     run->add_option("--script", o.script, "Script of button presses and flying (default: the demo's, or "
                                           "switch the navigator on and fly the whole flight)");
+    run->add_option("--task", o.task, "Fly this task of the waypoint file: its letter A to J, or a CUP task's "
+                                      "name; selected, declared and started on the ground, moved on past each "
+                                      "turn point");
     run->add_option("--out", o.out_dir, "Output folder (default: a new ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
     run->add_flag("--window", o.window, "Fly it live in a window");
@@ -179,6 +209,19 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }
+    // A run that ends before its first frame leaves nothing in the way of
+    // its retry. Made before the host, so that it acts after the host and
+    // the recorder have closed their files.
+    bool flown = false;
+    struct DiscardUnlessFlown {
+        OutputFolder &folder;
+        const bool &flown;
+        ~DiscardUnlessFlown()
+        {
+            if (!flown)
+                folder.discard();
+        }
+    } discard_unless_flown{*plan.out, flown};
     const auto started = std::chrono::steady_clock::now();
     // Every line the run prints while it flies clears the progress line first.
     ProgressLine progress(stderr, isatty(STDERR_FILENO) != 0, plan.length_s);
@@ -217,6 +260,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         [&](const FrameInfo &frame) {
             if (frame.still)
                 return;
+            flown = true;
             flight_time_s = player->flight_time_s();
             recorder->after_frame(flight_time_s);
             progress.update(flight_time_s);
@@ -259,7 +303,13 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
         controls = std::make_unique<ReplayControls>(loop, *player, *player->flight(), window->window(),
                                                     [&recorder] { return recorder->moment_times(); }, flying_out);
     std::istringstream script(plan.script_text);
-    const int status = runner.run_lines(script, plan.script_name, flying_err);
+    // A stop signal (Ctrl-C) ends the flight where it stands, and the run
+    // keeps what it has flown: the script's "stopped by" is not the news.
+    std::ostringstream script_err;
+    const int status = runner.run_lines(script, plan.script_name, script_err);
+    const bool stopped = status > 128 && stop_signal() != 0;
+    if (!stopped)
+        flying_err << script_err.str();
     // The window stays at the last fix, the controls working, until the
     // pilot quits.
     if (controls && status == 0)
@@ -267,7 +317,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     controls.reset();
     window.reset();
     progress.finish();
-    if (status != 0)
+    if (status != 0 && !stopped)
         return status;
 
     std::string error;
@@ -277,12 +327,18 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     }
     const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const std::string dir = plan.out_dir.string();
+    if (stopped) {
+        const long at = std::lround(std::max(0.0, flight_time_s));
+        char text[32];
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", at / 3600, at / 60 % 60, at % 60);
+        out << "panelhost run: stopped at " << text << " of flight time\n";
+    }
     out << "panelhost run: flew " << clock_text(flight_time_s) << " of flight in " << clock_text(wall_s) << '\n'
         << "  pictures:      " << dir << "/pictures/ (" << recorder->pictures() << ")\n"
         << "  contact sheet: " << recorder->sheet_path().string() << '\n'
         << "  CSV:           " << recorder->csv_path().string() << " (" << recorder->rows() << " rows)\n"
         << "  status files:  " << dir << "/ROUTICA.MAX, " << dir << "/ROUTICA.TGT\n";
-    return 0;
+    return stopped ? status : 0;
 }
 
 } // namespace panelhost

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string waypoints; // ROUTICA.dat or SeeYou CUP for the navigator; empty: the demo's
     std::string home;      // a CUP file's home point; empty: its first airfield
     std::string script;    // presses and flying; empty: the demo's, or switch on and fly it all
+    std::string task;      // fly this task of the waypoint file: its letter or a CUP task's name
     std::string out_dir;   // empty: a new ./panel-run-YYYYMMDD-HHMMSS
     bool force = false;    // replace the run the --out folder holds
     bool window = false;   // fly it live in the window

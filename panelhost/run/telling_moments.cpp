@@ -47,6 +47,12 @@ std::optional<TellingMoment> TellingMoments::observe(double flight_time_s, const
         approach_point_ = trimmed(second);
         approach_pictured_.clear();
     }
+    // Back at a point's rings after a while away: a new approach to it.
+    if (shown == "Close To" || shown == "Arrival!") {
+        if (last_near_s_ >= 0 && flight_time_s - last_near_s_ >= kNewApproachS)
+            approach_pictured_.clear();
+        last_near_s_ = flight_time_s;
+    }
     if (first_) {
         moment = TellingMoment{flight_time_s, "start"};
         first_ = false;
@@ -58,7 +64,7 @@ std::optional<TellingMoment> TellingMoments::observe(double flight_time_s, const
             reason += " " + point;
         moment = TellingMoment{flight_time_s, reason};
     } else if (flight_time_s >= next_periodic_s_) {
-        moment = TellingMoment{flight_time_s, "flight time"};
+        moment = TellingMoment{flight_time_s, kPeriodicReason};
     }
     key_ = key;
     if (moment) {

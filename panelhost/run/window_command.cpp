@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 
+#include "no_data_flag.h"
 #include "panel_layout.h"
 
 namespace panelhost {
@@ -47,6 +48,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         add_commands(runner);
     try {
         LiveSession live(runner, options.live, std::cerr, true);
+        flag_stalled_feeds(runner.loop(), live.links());
         WindowOptions window = options.window;
         std::optional<ServedPanel> served;
         if (!options.serve.address.empty()) {

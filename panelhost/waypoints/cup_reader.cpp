@@ -36,37 +36,47 @@ bool all_digits(std::string_view s)
     return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+enum class Coordinate { kRead, kMalformed, kOutOfRange };
+
 // DDMM.mmmH (latitude, 2 degree digits) or DDDMM.mmmH (longitude, 3): the
 // minutes' decimals may be any number of digits or none.
-bool coordinate(std::string_view text, size_t degree_digits, char positive, char negative, double limit,
-                double &deg)
+Coordinate read_coordinate(std::string_view text, size_t degree_digits, char positive, char negative, double limit,
+                           double &deg)
 {
+    const auto malformed = Coordinate::kMalformed;
     text = trim(text);
     if (text.size() < degree_digits + 3)
-        return false;
+        return malformed;
     const char hemisphere = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
     if (hemisphere != positive && hemisphere != negative)
-        return false;
+        return malformed;
     text.remove_suffix(1);
     const std::string_view degrees = text.substr(0, degree_digits), minutes = text.substr(degree_digits, 2);
     std::string_view decimals = text.substr(degree_digits + 2);
     if (!all_digits(degrees) || !all_digits(minutes))
-        return false;
+        return malformed;
     if (!decimals.empty()) {
         if (decimals.front() != '.' || (decimals.size() > 1 && !all_digits(decimals.substr(1))) ||
             decimals.size() > 10)
-            return false;
+            return malformed;
     }
     const double whole_minutes = std::stoi(std::string(minutes));
     const double fraction = decimals.size() > 1 ? std::stod("0" + std::string(decimals)) : 0;
     if (whole_minutes >= 60)
-        return false;
+        return Coordinate::kOutOfRange;
     deg = std::stoi(std::string(degrees)) + (whole_minutes + fraction) / 60;
     if (deg > limit)
-        return false;
+        return Coordinate::kOutOfRange;
     if (hemisphere == negative)
         deg = -deg;
-    return true;
+    return Coordinate::kRead;
+}
+
+// A runway length's number ("1200m", "3900ft", "1200"): 0 when none.
+double runway_number(std::string_view text)
+{
+    const std::string number(trim(text));
+    return std::strtod(number.c_str(), nullptr);
 }
 
 // "901.0m", "2957ft", "901" (metres), "" (unknown: 0).
@@ -100,7 +110,7 @@ bool elevation(std::string_view text, double &metres)
 
 // The columns of the waypoint fields, from the header or the usual order.
 struct Columns {
-    size_t name = 0, code = 1, lat = 3, lon = 4, elev = 5, style = 6, desc = 10;
+    size_t name = 0, code = 1, lat = 3, lon = 4, elev = 5, style = 6, rwlen = 8, freq = 9, desc = 10;
 };
 
 // Fills `columns` when `fields` are the header; leaves it alone otherwise.
@@ -122,6 +132,10 @@ bool header_columns(const std::vector<std::string> &fields, Columns &columns)
             c.elev = i;
         else if (f == "style")
             c.style = i;
+        else if (f == "rwlen")
+            c.rwlen = i;
+        else if (f == "freq")
+            c.freq = i;
         else if (f == "desc" || f == "description")
             c.desc = i;
     }
@@ -193,6 +207,8 @@ private:
         p.name = field(f, columns_.name);
         p.code = field(f, columns_.code);
         p.description = field(f, columns_.desc);
+        p.runway_length = field(f, columns_.rwlen);
+        p.frequency = field(f, columns_.freq);
         if (f.size() <= std::max(columns_.lat, columns_.lon)) {
             warn("a waypoint needs name, code, country, lat and lon; skipped");
             return;
@@ -201,14 +217,11 @@ private:
             warn("waypoint without a name; skipped");
             return;
         }
-        if (!coordinate(f[columns_.lat], 2, 'N', 'S', 90, p.latitude_deg)) {
-            warn("latitude '" + field(f, columns_.lat) + "' is not DDMM.mmmN/S; skipped");
+        if (!position(f[columns_.lat], "latitude", 2, 'N', 'S', 90, "DDMM.mmmN/S", p.latitude_deg) ||
+            !position(f[columns_.lon], "longitude", 3, 'E', 'W', 180, "DDDMM.mmmE/W", p.longitude_deg))
             return;
-        }
-        if (!coordinate(f[columns_.lon], 3, 'E', 'W', 180, p.longitude_deg)) {
-            warn("longitude '" + field(f, columns_.lon) + "' is not DDDMM.mmmE/W; skipped");
-            return;
-        }
+        if (field(f, columns_.elev).empty())
+            warn("'" + p.name + "' has no elevation; read as 0 m");
         if (!elevation(field(f, columns_.elev), p.elevation_m)) {
             warn("elevation '" + field(f, columns_.elev) + "' is not a number of m or ft; skipped");
             return;
@@ -226,6 +239,23 @@ private:
             return;
         }
         cup_.points.push_back(std::move(p));
+    }
+
+    // One coordinate of a point; false after a warning when it cannot be read.
+    bool position(std::string_view text, const char *what, size_t degree_digits, char positive, char negative,
+                  double limit, const char *form, double &deg)
+    {
+        const std::string shown(trim(text));
+        switch (read_coordinate(text, degree_digits, positive, negative, limit, deg)) {
+        case Coordinate::kRead: return true;
+        case Coordinate::kOutOfRange:
+            warn(std::string(what) + " '" + shown + "' is out of range (at most " +
+                 std::to_string(static_cast<int>(limit)) + " degrees, minutes under 60); skipped");
+            return false;
+        case Coordinate::kMalformed: break;
+        }
+        warn(std::string(what) + " '" + shown + "' is not " + form + "; skipped");
+        return false;
     }
 
     void task(const std::vector<std::string> &f)
@@ -273,6 +303,22 @@ private:
 
 } // namespace
 
+bool CupPoint::has_runway() const
+{
+    return runway_number(runway_length) > 0;
+}
+
+std::string_view next_text_line(std::string_view &text)
+{
+    const size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    size_t taken = end == std::string_view::npos ? text.size() : end + 1;
+    if (end != std::string_view::npos && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        ++taken;
+    text.remove_prefix(taken);
+    return line;
+}
+
 bool split_cup_line(std::string_view line, std::vector<std::string> &fields)
 {
     fields.clear();
@@ -310,14 +356,8 @@ CupFile parse_cup(std::string_view text, const std::string &file_name, std::ostr
         text.remove_prefix(3);
     Reader reader(file_name, warnings);
     int number = 0;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
-        reader.line(line, ++number);
-    }
+    while (!text.empty())
+        reader.line(next_text_line(text), ++number);
     return reader.finish();
 }
 
@@ -327,11 +367,8 @@ bool looks_like_cup(std::string_view text)
         text.remove_prefix(3);
     std::vector<std::string> fields;
     for (int lines = 0; lines < 50 && !text.empty(); ++lines) {
-        const size_t end = text.find('\n');
-        std::string_view line = text.substr(0, std::min(end, kCupMaxLineBytes));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (line.ends_with('\r'))
-            line.remove_suffix(1);
+        std::string_view line = next_text_line(text);
+        line = line.substr(0, kCupMaxLineBytes);
         if (trim(line).empty() || task_section_line(line))
             continue;
         if (!split_cup_line(line, fields))
@@ -340,8 +377,11 @@ bool looks_like_cup(std::string_view text)
         if (lines == 0 && header_columns(fields, c))
             return true;
         double deg = 0;
-        return fields.size() > std::max(c.lat, c.lon) && coordinate(fields[c.lat], 2, 'N', 'S', 90, deg) &&
-               coordinate(fields[c.lon], 3, 'E', 'W', 180, deg);
+        // A coordinate of the CUP form out of range is still a CUP line, to
+        // be reported as such.
+        return fields.size() > std::max(c.lat, c.lon) &&
+               read_coordinate(fields[c.lat], 2, 'N', 'S', 90, deg) != Coordinate::kMalformed &&
+               read_coordinate(fields[c.lon], 3, 'E', 'W', 180, deg) != Coordinate::kMalformed;
     }
     return false;
 }

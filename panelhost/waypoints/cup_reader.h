@@ -10,6 +10,9 @@
 // task's option and observation-zone lines (Options, ObsZone=, STARTS=...)
 // follow it.
 //
+// Line ends may be LF, CR LF or a lone CR (old Mac editors). A point
+// without an elevation is read at 0 m with a warning.
+//
 // A line that cannot be read is reported as "FILE:LINE: message" on the
 // warnings stream and skipped; lines are cut at kMaxLineBytes and a file
 // holds at most kMaxPoints points and kMaxTasks tasks, the rest counted.
@@ -25,12 +28,20 @@ namespace panelhost {
 
 struct CupPoint {
     std::string name, code, description;
+    std::string runway_length, frequency; // as the file writes them ("1200m", "123.500"); may be empty
     double latitude_deg = 0, longitude_deg = 0; // north and east positive
     double elevation_m = 0;
     int style = 0;
     int line = 0;
-    bool airfield() const { return style == 2 || style == 4 || style == 5; }
     bool outlanding() const { return style == 3; }
+    // An airfield by its style, or a point of any other style that has a
+    // runway length or a frequency: pilots' files leave many airfields at
+    // style 0 ("unknown") or 1 with those filled in.
+    bool airfield() const
+    {
+        return style == 2 || style == 4 || style == 5 || (!outlanding() && (has_runway() || !frequency.empty()));
+    }
+    bool has_runway() const;
 };
 
 struct CupTask {
@@ -49,6 +60,10 @@ inline constexpr size_t kCupMaxPoints = 100000;
 inline constexpr size_t kCupMaxTasks = 1000;
 // Bad lines reported one by one; the rest counted in one last line.
 inline constexpr int kCupMaxWarnings = 20;
+
+// The next line of `text`, taken off its front: ended by LF, CR LF or a
+// lone CR, the line end not included.
+std::string_view next_text_line(std::string_view &text);
 
 // The fields of one CUP line; false when a quote is left open.
 bool split_cup_line(std::string_view line, std::vector<std::string> &fields);

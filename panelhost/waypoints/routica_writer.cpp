@@ -107,6 +107,32 @@ std::vector<std::string> screen_names(const std::vector<const CupPoint *> &point
     return names;
 }
 
+// The comment the navigator shows: the frequency first (what a pilot
+// needs on the way in), then the description (else the code), then the
+// runway length where it fits whole.
+std::string comment_text(const CupPoint &p)
+{
+    const size_t width = RouticaLimits::kCommentWidth;
+    std::string frequency = plain_text(p.frequency);
+    // "123.500" as "123.5": room for the words after it.
+    if (frequency.find('.') != std::string::npos) {
+        frequency.erase(frequency.find_last_not_of('0') + 1);
+        if (frequency.ends_with('.'))
+            frequency.pop_back();
+    }
+    std::string text = frequency;
+    const auto add = [&text](const std::string &part) {
+        if (!part.empty())
+            text += (text.empty() ? "" : " ") + part;
+    };
+    add(plain_text(p.description.empty() ? p.code : p.description));
+    text = cut(text, width);
+    const std::string runway = p.has_runway() ? plain_text(p.runway_length) : std::string();
+    if (!runway.empty() && text.size() + 1 + runway.size() <= width)
+        add(runway);
+    return text;
+}
+
 } // namespace
 
 double distance_km(double lat1_deg, double lon1_deg, double lat2_deg, double lon2_deg)
@@ -118,7 +144,7 @@ double distance_km(double lat1_deg, double lon1_deg, double lat2_deg, double lon
 }
 
 std::string write_routica(const CupFile &cup, const std::string &home, const std::string &file_name,
-                          std::ostream &warnings)
+                          std::ostream &warnings, std::vector<std::string> *task_names)
 {
     const auto &points = cup.points;
     // Names and codes as tasks and --home name them (the first point of a name wins).
@@ -170,8 +196,11 @@ std::string write_routica(const CupFile &cup, const std::string &home, const std
             }
             route.push_back(*index);
         }
-        if (!route.empty())
+        if (!route.empty()) {
             tasks.push_back(std::move(route));
+            if (task_names != nullptr)
+                task_names->push_back(t.description);
+        }
     }
     int task_lines = 0;
     for (const auto &t : tasks)
@@ -225,8 +254,7 @@ std::string write_routica(const CupFile &cup, const std::string &home, const std
         char code[24], elevation[24];
         std::snprintf(code, sizeof code, "%04zu", k + 1);
         std::snprintf(elevation, sizeof elevation, "%.0fM", p.elevation_m);
-        const std::string comment =
-            cut(plain_text(p.description.empty() ? p.code : p.description), RouticaLimits::kCommentWidth);
+        const std::string comment = comment_text(p);
         out += std::string(code) + "," + coordinate_text(p.latitude_deg, 2, 'N', 'S') + "," +
                coordinate_text(p.longitude_deg, 3, 'E', 'W') + "," + elevation + "," + attributes + "," + names[k] +
                "," + comment + "\n";

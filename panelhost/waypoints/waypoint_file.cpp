@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cup_reader.h"
+#include "routica_records.h"
 #include "routica_writer.h"
 
 namespace panelhost {
@@ -15,12 +16,7 @@ namespace {
 
 std::string_view next_line(std::string_view &text)
 {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r'))
-        line.remove_suffix(1);
-    return line;
+    return next_text_line(text);
 }
 
 bool digits(std::string_view s)
@@ -40,6 +36,22 @@ bool binary(std::string_view text)
             ++control;
     }
     return control * 100 > std::min<size_t>(text.size(), 64 * 1024);
+}
+
+// UTF-16 text, as some Windows programs save "Unicode": a byte order mark,
+// or the NUL high bytes of ASCII letters at every other byte.
+bool utf16(std::string_view text)
+{
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        return true;
+    const std::string_view head = text.substr(0, 256);
+    if (head.size() < 8)
+        return false;
+    size_t even_nul = 0, odd_nul = 0;
+    for (size_t i = 0; i < head.size(); ++i)
+        (i % 2 == 0 ? even_nul : odd_nul) += head[i] == '\0';
+    const size_t half = head.size() / 2;
+    return (even_nul * 10 >= half * 9 && odd_nul == 0) || (odd_nul * 10 >= half * 9 && even_nul == 0);
 }
 
 // A B record: B HHMMSS DDMMmmmN DDDMMmmmE V, as flight recorders write.
@@ -86,6 +98,9 @@ WaypointFileKind waypoint_file_kind(const std::string &text, const std::string &
 {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         throw WaypointFileError(name + ": the waypoint file is empty");
+    if (utf16(text))
+        throw WaypointFileError(name + ": UTF-16 text, which is not read here; save it as UTF-8 (or "
+                                       "Windows-1252) text and give it again");
     if (binary(text))
         throw WaypointFileError(name + ": a binary file, not a waypoint file (ROUTICA.dat or SeeYou CUP)");
     if (igc_log(text))
@@ -99,22 +114,29 @@ WaypointFileKind waypoint_file_kind(const std::string &text, const std::string &
 }
 
 std::string routica_text(const std::string &text, const std::string &name, const std::string &home,
-                         std::ostream &warnings)
+                         std::ostream &warnings, std::vector<std::string> *task_names)
 {
-    if (waypoint_file_kind(text, name) == WaypointFileKind::kRoutica)
-        return text;
+    if (waypoint_file_kind(text, name) == WaypointFileKind::kRoutica) {
+        // The navigator ends a record at a line feed only: lone carriage
+        // returns (old Mac files) become line feeds.
+        std::string lines = text;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == '\r' && (i + 1 == lines.size() || lines[i + 1] != '\n'))
+                lines[i] = '\n';
+        return home.empty() ? lines : with_home(lines, home, name);
+    }
     const CupFile cup = parse_cup(text, name, warnings);
     if (cup.points.empty())
         throw WaypointFileError(name + ": no waypoint in it could be read");
     try {
-        return write_routica(cup, home, name, warnings);
+        return write_routica(cup, home, name, warnings, task_names);
     } catch (const HomeNotFound &e) {
         throw WaypointFileError(e.what());
     }
 }
 
 std::string load_waypoint_file(const std::filesystem::path &source, const std::string &home,
-                               std::ostream &warnings)
+                               std::ostream &warnings, std::vector<std::string> *task_names)
 {
     const std::string name = source.string();
     std::error_code ec;
@@ -128,7 +150,7 @@ std::string load_waypoint_file(const std::filesystem::path &source, const std::s
                                 " MB, not a waypoint file");
     std::ostringstream content;
     content << in.rdbuf();
-    return routica_text(content.str(), name, home, warnings);
+    return routica_text(content.str(), name, home, warnings, task_names);
 }
 
 void write_waypoint_file(const std::filesystem::path &destination, const std::string &text)

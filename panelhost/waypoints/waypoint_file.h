@@ -3,7 +3,8 @@
 //   SeeYou CUP     converted (routica_writer.h), bad lines reported;
 //   ROUTICA.dat    copied as it is (records of DD:MM coordinates);
 // and a file that is none of them (empty, binary, an IGC flight log, or
-// text with no waypoint in it) is a WaypointFileError naming the file.
+// text with no waypoint in it, UTF-16 text) is a WaypointFileError naming
+// the file.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace panelhost {
 
@@ -31,15 +33,18 @@ WaypointFileKind waypoint_file_kind(const std::string &text, const std::string &
 
 // The ROUTICA.dat text for the file's content: the CUP converted with
 // `home` (a CUP point's name or code; empty: the first airfield), the
-// ROUTICA.dat unchanged. Warnings (bad CUP lines, what does not fit) go to
-// `warnings`. WaypointFileError for no waypoint file or an unknown home.
+// ROUTICA.dat as it is but with its home mark moved to `home` when one is
+// named. Warnings (bad CUP lines, what does not fit) go to `warnings`.
+// WaypointFileError for no waypoint file or an unknown home. `task_names`,
+// when given, gets the CUP tasks' descriptions in the order of their
+// letters A, B, ... (none for a ROUTICA.dat).
 std::string routica_text(const std::string &text, const std::string &name, const std::string &home,
-                         std::ostream &warnings);
+                         std::ostream &warnings, std::vector<std::string> *task_names = nullptr);
 
 // Reads `source` and converts it (routica_text), before anything is
 // flown, so that a wrong file stops the run before it starts.
 std::string load_waypoint_file(const std::filesystem::path &source, const std::string &home,
-                               std::ostream &warnings);
+                               std::ostream &warnings, std::vector<std::string> *task_names = nullptr);
 // Writes the converted text as `destination` (the output folder's
 // ROUTICA.dat); WaypointFileError when it cannot.
 void write_waypoint_file(const std::filesystem::path &destination, const std::string &text);

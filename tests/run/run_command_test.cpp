@@ -367,19 +367,21 @@ const char *const kRhoenCup =
     "Options,NoStart=10:00:00\n"
     "ObsZone=0,Style=2,R1=500m,A1=180\n";
 
-// `run FLIGHT --waypoints FILE.cup` flies the CUP file's task as task A:
-// the demo's presses pick it, and the navigator leads round its turn points.
+// `run FLIGHT --waypoints FILE.cup --task NAME` flies the CUP file's task:
+// selected, declared and started with the navigator's own buttons, and
+// moved on past each turn point, the navigator leading round them.
 TEST(RunCommandTest, FliesTheTaskOfACupFile)
 {
     TempFolder folder;
     folder.write("rhoen.cup", kRhoenCup);
     const HostRun run = testsupport::run_panelhost({"--fps", "3", "run", kDemo + "/demo.igc", "--waypoints",
-                                                    "rhoen.cup", "--script", kDemo + "/demo.script", "--out", "cup"},
+                                                    "rhoen.cup", "--task", "rhoen TRIANGLE", "--out", "cup"},
                                                    folder.path());
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("rhoen.cup:6: latitude '50:38.550N'"), std::string::npos) << run.err;
     const std::string routica = read_file(folder.path() / "cup" / "ROUTICA.dat");
-    EXPECT_TRUE(routica.starts_with("0001,50:29.950N,009:57.200E,901M,HAT,Wasserkuppe,Home field\n")) << routica;
+    // The frequency first in the comment, then as much of the description as fits.
+    EXPECT_TRUE(routica.starts_with("0001,50:29.950N,009:57.200E,901M,HAT,Wasserkuppe,123.5 Home f\n")) << routica;
     EXPECT_NE(routica.find("AA3,0001,"), std::string::npos) << routica;
     const auto rows = lines_of(read_file(folder.path() / "cup" / "flight.csv"));
     ASSERT_GT(rows.size(), 1800u);
@@ -399,6 +401,15 @@ TEST(RunCommandTest, FliesTheTaskOfACupFile)
         EXPECT_TRUE(shown) << name;
     }
     EXPECT_EQ(csv_fields(rows.back())[columns - 2], "Arrival!");
+    // The arrival home, after the turn points, is pictured.
+    bool home_at_the_end = false;
+    for (const auto &e : fs::directory_iterator(folder.path() / "cup" / "pictures")) {
+        // NNN-HhMMmSSs-reason.png
+        const std::string name = e.path().filename().string();
+        const int minutes = std::stoi(name.substr(4)) * 60 + std::stoi(name.substr(name.find('h') + 1));
+        home_at_the_end |= name.find("arrival-wasserkuppe") != std::string::npos && minutes > 20;
+    }
+    EXPECT_TRUE(home_at_the_end);
 }
 
 // A file given as waypoints that is none: named, exit 2, nothing flown

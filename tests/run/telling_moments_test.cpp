@@ -89,10 +89,46 @@ INSTANTIATE_TEST_SUITE_P(
              {{0, "Navigate to", "Fulda"}, {299, "Navigate to", "Fulda"}, {300, "Navigate to", "Fulda"},
               {450, "Close To", "Fulda"}, {700, "Close To", "Fulda"}, {750, "Close To", "Fulda"}},
              {"0 start", "300 flight time", "450 Close To Fulda", "750 flight time"}},
+        Case{"HomeLeftAtTakeOffAndReachedAgain",
+             {{0, "Navigate to", "Wasserkuppe"},
+              {20, "Arrival!", "Wasserkuppe"},
+              {90, "Close To", "Wasserkuppe"},
+              {150, "Navigate to", "Wasserkuppe"},
+              {280, "Navigate to", "Wasserkuppe"},
+              {3000, "Close To", "Wasserkuppe"},
+              {3040, "Arrival!", "Wasserkuppe"},
+              {3050, "Close To", "Wasserkuppe"},
+              {3060, "Arrival!", "Wasserkuppe"}},
+             {"0 start", "20 Arrival! Wasserkuppe", "90 Close To Wasserkuppe", "3000 Close To Wasserkuppe",
+              "3040 Arrival! Wasserkuppe"}},
+        Case{"OnTaskAtTheLastTurnPointThenHome",
+             {{0, "On Task TP:2", "Huenfeld"},
+              {10, "Close To", "Wasserkuppe"},
+              {20, "Arrival!", "Wasserkuppe"},
+              {30, "On Task TP:3", "Wasserkuppe"},
+              {1500, "Close To", "Wasserkuppe"},
+              {1540, "Arrival!", "Wasserkuppe"}},
+             {"0 start", "10 Close To Wasserkuppe", "20 Arrival! Wasserkuppe", "30 On Task TP:3",
+              "1500 Close To Wasserkuppe", "1540 Arrival! Wasserkuppe"}},
         Case{"SwitchingOffIsAMoment",
              {{0, "Navigate to", "Fulda"}, {10, "", ""}},
              {"0 start", "10 navigator off"}}),
     [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+// The periodic pictures are kept but not marked on the timeline, where
+// they would drown the telling moments.
+TEST(TellingMomentsTest, OnlyTellingMomentsAreMarked)
+{
+    TellingMoments moments;
+    std::vector<panelhost::TellingMoment> taken;
+    for (double t = 0; t <= 1000; t += 1)
+        if (const auto m = moments.observe(t, t < 500 ? "Navigate to" : "Close To", "Fulda"))
+            taken.push_back(*m);
+    ASSERT_EQ(taken.size(), 4u); // start, 300 s, Close To, 800 s
+    const bool marked[] = {true, false, true, false};
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_EQ(TellingMoments::marked(taken[i]), marked[i]) << taken[i].reason;
+}
 
 // An hour's climb circling at the home field's arrival ring: the titles
 // flip every few seconds, yet each is pictured once; the periodic pictures

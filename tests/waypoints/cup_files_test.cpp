@@ -3,11 +3,13 @@
 // line; and the files that are no waypoint files at all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cup_reader.h"
+#include "routica_records.h"
 #include "routica_writer.h"
 #include "waypoint_file.h"
 
@@ -69,7 +71,7 @@ TEST(CupFiles, PilotsFileBecomesTheNavigatorsRecords)
     EXPECT_NE(warnings.str().find("rhoen.cup:13: task 'Out' left out: 'Nowhere'"), std::string::npos)
         << warnings.str();
     const std::vector<std::string> home = {"0001", "50:29.970N", "009:57.200E", "901M", "HAT", "Wasserkuppe",
-                                           "Home"};
+                                           "Home 1200m"};
     EXPECT_EQ(r[0], home);
     EXPECT_EQ(r[2][5], "Huenfeld \"Ki"); // cut to 12
     EXPECT_EQ(r[3][4], "L");              // an outlanding: landable, no turn point
@@ -169,6 +171,135 @@ TEST(CupFiles, WrongWaypointFilesAreNamed)
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
         }
     }
+}
+
+// Pilots' files leave many airfields at style 0 or 1 with a runway or a
+// frequency given: those are landable all the same, and the comment keeps
+// the frequency, then the description, then the runway where it fits.
+TEST(CupFiles, RunwayOrFrequencyMakesAPointLandable)
+{
+    struct Case {
+        const char *line; // style, rwdir, rwlen, freq, desc
+        const char *attributes, *comment;
+    } cases[] = {
+        {"0,,800m,,Airport", "AT", "Airport 800m"},
+        {"1,,,122.475,Airport", "AT", "122.475 Airp"},
+        {"0,,,123.500,", "AT", "123.5 P"},
+        {"1,27,2600ft,,", "AT", "P 2600ft"},
+        {"1,,0m,,Church", "T", "Church"},
+        {"0,,,,Tower", "T", "Tower"},
+        {"3,,300m,,Field", "L", "Field 300m"},
+        {"4,,,,Gliding", "AT", "Gliding"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string text = "name,code,country,lat,lon,elev,style,rwdir,rwlen,freq,desc\n"
+                                 "Home,H,DE,5000.000N,00900.000E,100m,5,,,,\n"
+                                 "Point,P,DE,5001.000N,00901.000E,100m," +
+                                 std::string(c.line) + "\n";
+        std::ostringstream warnings;
+        const auto r = records(write_routica(parse_cup(text, "f.cup", warnings), "", "f.cup", warnings));
+        ASSERT_EQ(r.size(), 2u) << warnings.str();
+        EXPECT_EQ(r[1][4], c.attributes);
+        EXPECT_EQ(r[1].size() > 6 ? r[1][6] : "", c.comment);
+        EXPECT_LE(r[1][6].size(), 12u);
+    }
+    // The newer header's columns (rwwidth before freq) are found by name.
+    const std::string newer = "name,code,country,lat,lon,elev,style,rwdir,rwlen,rwwidth,freq,desc\n"
+                              "Field,F,DE,5001.000N,00901.000E,100m,1,,,,130.125,\n";
+    std::ostringstream warnings;
+    const auto r = records(write_routica(parse_cup(newer, "f.cup", warnings), "", "f.cup", warnings));
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][4], "HAT");
+    EXPECT_EQ(r[0][6], "130.125 F");
+}
+
+// Messages that say what is wrong with a line or a file, and files whose
+// lines end in a lone carriage return read like any other.
+TEST(CupFiles, WhatIsWrongIsSaid)
+{
+    const std::string header = "name,code,country,lat,lon,elev,style\n";
+    struct Case {
+        std::string line, warning;
+    } cases[] = {
+        {"Pole,P,DE,9100.000N,00900.000E,100m,1", "f.cup:2: latitude '9100.000N' is out of range"},
+        {"Far,F,DE,5000.000N,18100.000E,100m,1", "f.cup:2: longitude '18100.000E' is out of range"},
+        {"Minutes,M,DE,5061.000N,00900.000E,100m,1", "f.cup:2: latitude '5061.000N' is out of range"},
+        {"Shape,S,DE,50N00.000,00900.000E,100m,1", "f.cup:2: latitude '50N00.000' is not DDMM.mmmN/S"},
+        {"Flat,F,DE,5000.000N,00900.000E,,1", "f.cup:2: 'Flat' has no elevation; read as 0 m"},
+    };
+    for (const Case &c : cases) {
+        std::ostringstream warnings;
+        parse_cup(header + c.line + "\n", "f.cup", warnings);
+        EXPECT_NE(warnings.str().find(c.warning), std::string::npos) << warnings.str();
+    }
+    // A headerless file whose first point is out of range is still a CUP
+    // file, and says so.
+    std::ostringstream warnings;
+    EXPECT_THROW(routica_text("Pole,P,DE,9100.000N,00900.000E,100m,1\n", "f.cup", "", warnings), WaypointFileError);
+    EXPECT_NE(warnings.str().find("out of range"), std::string::npos) << warnings.str();
+
+    // UTF-16, with and without its byte order mark.
+    const std::string ascii = header + "A,A,DE,5000.000N,00900.000E,100m,1\n";
+    std::string little = "\xFF\xFE", bare;
+    for (char ch : ascii)
+        little += std::string{ch, '\0'}, bare += std::string{ch, '\0'};
+    for (const std::string &text : {little, bare}) {
+        try {
+            routica_text(text, "w.cup", "", warnings);
+            ADD_FAILURE() << "UTF-16 accepted";
+        } catch (const WaypointFileError &e) {
+            EXPECT_NE(std::string(e.what()).find("w.cup: UTF-16 text"), std::string::npos) << e.what();
+        }
+    }
+
+    // Lone carriage returns: CUP and ROUTICA.dat both read line by line.
+    std::string cr = ascii + "B,B,DE,5001.000N,00900.000E,100m,1\n";
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    std::ostringstream cr_warnings;
+    EXPECT_EQ(records(routica_text(cr, "cr.cup", "", cr_warnings)).size(), 2u) << cr_warnings.str();
+    EXPECT_EQ(cr_warnings.str(), "");
+    const std::string dat = "001,50:29.950N,009:57.200E,901M,HT,Home,\r002,50:33.050N,009:40.350E,261M,T,Fulda,\r";
+    EXPECT_EQ(routica_text(dat, "cr.dat", "", cr_warnings),
+              "001,50:29.950N,009:57.200E,901M,HT,Home,\n002,50:33.050N,009:40.350E,261M,T,Fulda,\n");
+}
+
+// --home with a ROUTICA.dat moves its home mark, or names the mistake as
+// it does with a CUP file.
+TEST(CupFiles, HomeInTheNavigatorsOwnFile)
+{
+    const std::string dat = "001,50:29.950N,009:57.200E,901M,HLT,Wasserkuppe,Home field\r\n"
+                            "002,50:33.050N,009:40.350E,261M,T,Fulda,Cathedral\r\n"
+                            "101,50:28.600N,009:26.400E,262M,AL,Fulda-Jossa,Airfield\r\n"
+                            "AA0,001,0\r\n"
+                            "AA1,002,20.7\r\n";
+    std::ostringstream warnings;
+    EXPECT_EQ(routica_text(dat, "w.dat", "fulda-JOSSA", warnings),
+              "001,50:29.950N,009:57.200E,901M,LT,Wasserkuppe,Home field\r\n"
+              "002,50:33.050N,009:40.350E,261M,T,Fulda,Cathedral\r\n"
+              "101,50:28.600N,009:26.400E,262M,HAL,Fulda-Jossa,Airfield\r\n"
+              "AA0,001,0\r\n"
+              "AA1,002,20.7\r\n");
+    // By code too; and the file unchanged without --home.
+    EXPECT_NE(routica_text(dat, "w.dat", "002", warnings).find("261M,HT,Fulda"), std::string::npos);
+    EXPECT_EQ(routica_text(dat, "w.dat", "", warnings), dat);
+    try {
+        routica_text(dat, "w.dat", "Nowhere", warnings);
+        ADD_FAILURE() << "--home Nowhere accepted";
+    } catch (const WaypointFileError &e) {
+        EXPECT_EQ(std::string(e.what()), "w.dat: --home 'Nowhere' names no waypoint in it");
+    }
+
+    // Its points and tasks as the host reads them.
+    const RouticaFile file = read_routica_records(dat);
+    ASSERT_EQ(file.points.size(), 3u);
+    EXPECT_NEAR(file.points[1].latitude_deg, 50 + 33.05 / 60, 1e-9);
+    EXPECT_NEAR(file.points[2].longitude_deg, 9 + 26.4 / 60, 1e-9);
+    ASSERT_EQ(file.tasks.count('A'), 1u);
+    EXPECT_EQ(file.tasks.at('A'), (std::vector<std::string>{"001", "002"}));
+    EXPECT_EQ(file.point_of_code("002")->name, "Fulda");
+    EXPECT_NEAR(nearest_point_km(file, 50 + 33.05 / 60, 9.7), 1.94, 0.05);
+    EXPECT_GT(nearest_point_km(file, -33.9, 151.2), 16000); // Sydney
 }
 
 TEST(CupFiles, LegDistancesOnTheFaiSphere)
