@@ -337,6 +337,11 @@ int main(int argc, char **argv)
                          "(a headless run flies as fast as it can)\n";
             return 2;
         }
+        if (run_live.has_feeds() && !run_options.task.empty()) {
+            std::cerr << "panelhost run: --task flies a task along a flight log; with a live feed, select it on "
+                         "the navigator (docs/navigator.md, \"Flying a task\")\n";
+            return 2;
+        }
         if (run_live.has_feeds() && (!run_options.flight.empty() || !run_options.script.empty())) {
             std::cerr << "panelhost run: a live feed (--fgfs, --nmea, --xplane, --condor, --condor-udp, --gpsd) "
                          "flies live; a flight log or --script cannot go with it\n";

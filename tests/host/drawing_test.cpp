@@ -9,6 +9,7 @@
 
 #include "element_state.h"
 #include "needle_motion.h"
+#include "panel_flag.h"
 #include "panel_host.h"
 #include "run_panelhost.h"
 
@@ -171,6 +172,35 @@ TEST_P(TextInBox, TextCentredInItsBox)
         ++checked;
     });
     EXPECT_GE(checked, 2);
+}
+
+// The host's NO DATA flag: over the gauges, kept on top when they draw
+// again, in what the served pages are sent, and gone without a trace.
+TEST(Drawing, NoDataFlagCoversThePanelUntilTakenDown)
+{
+    Host host(PANEL_MODULE_DIR);
+    host.load("w27_airspeed");
+    settle(host);
+    const Framebuffer clear = host.panel().compose();
+    host.panel().show_no_data_flag(true);
+    const Framebuffer &flagged = host.panel().compose();
+    const FlagBox box = no_data_flag_box(flagged.width, flagged.height);
+    ASSERT_GT(box.width, 100);
+    EXPECT_TRUE(host.panel().changed().intersects(box.x, box.y, box.width, box.height));
+    EXPECT_EQ(flagged.at(box.x, box.y), 0xFF000000u);                     // its frame
+    EXPECT_EQ(flagged.at(box.x + 5, box.y + box.height / 2), 0xFFC81E1Eu); // red
+    int white = 0;
+    for (int y = box.y; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            white += flagged.at(x, y) == 0xFFFFFFFFu;
+    EXPECT_GT(white, 500) << "the letters";
+    const std::vector<uint32_t> with_flag = flagged.pixels;
+    // The gauge draws again under it: the flag stays on top.
+    host.draw();
+    EXPECT_EQ(host.panel().compose().pixels, with_flag);
+    host.panel().show_no_data_flag(false);
+    EXPECT_EQ(host.panel().compose().pixels, clear.pixels);
+    EXPECT_TRUE(host.panel().changed().intersects(box.x, box.y, box.width, box.height));
 }
 
 TEST(Drawing, PureBlackIsTransparentOnThePanel)

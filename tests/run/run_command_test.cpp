@@ -468,6 +468,7 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window or the served panel; give --window or --serve with it"},
         {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with it"},
         {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with it"},
+        {{"run", "--fgfs", "0", "--task", "A"}, "--task flies a task along a flight log"},
     };
     for (const Case &c : cases) {
         const HostRun run = testsupport::run_panelhost(c.args, folder.path());
