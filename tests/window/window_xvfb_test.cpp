@@ -279,19 +279,31 @@ void send_udp(int port, const std::string &packet)
     close(fd);
 }
 
-TEST_F(WindowUnderX, StalledFeedShowsInTheTitleUntilDataReturns)
+TEST_F(WindowUnderX, StalledFeedShowsInTheTitleAndOnThePanelUntilDataReturns)
 {
     const int port = free_udp_port();
     start({"--fgfs", std::to_string(port), "--stall", "0.5", "--no-audio-vario"});
     const auto title = [&] { return x.run("xdotool getwindowname " + window); };
     const std::string stalled = "no data from udp:127.0.0.1:" + std::to_string(port);
     ASSERT_TRUE(wait_for([&] { return title().find(stalled) != std::string::npos; })) << title();
-    // Packets again: the title loses the warning.
+    // The panel itself carries the host's red NO DATA flag, full screen or not.
+    const auto flag_pixels = [&] {
+        long n = 0;
+        for (uint32_t p : x.capture(window).pixels)
+            n += p == 0xC81E1Eu;
+        return n;
+    };
+    EXPECT_TRUE(wait_for([&] { return flag_pixels() > 2000; })) << flag_pixels();
+    // Packets again: the title loses the warning, the panel its flag.
     const std::string packet = "100.0,50.5,6.1,3000,914.4,55,56,-10,-2.5,-9.8,0.1,14,250,feet\n";
     ASSERT_TRUE(wait_for([&] {
         send_udp(port, packet);
         return title().find("no data") == std::string::npos;
     })) << title();
+    EXPECT_TRUE(wait_for([&] {
+        send_udp(port, packet);
+        return flag_pixels() == 0;
+    })) << flag_pixels();
     EXPECT_EQ(end_with_escape(), 0) << host->err();
 }
 
