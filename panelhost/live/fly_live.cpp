@@ -24,13 +24,15 @@ constexpr double kStretchS = 0.1;
 // panel takes tens of milliseconds, which on the frame thread would hold
 // back the frames showing the packets that come meanwhile. Each picture is
 // written beside its file and renamed over it, so that a viewer never
-// reads half a file. Only the newest waiting picture is written.
+// reads half a file. Only the newest waiting picture is written. A picture
+// that cannot be written (a full disk) is said once and tried again with
+// the next: the flight and its recording go on without it.
 class PictureKeeper {
 public:
     explicit PictureKeeper(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
     ~PictureKeeper() { finish(); }
 
-    // Writes what waits, ends the thread and returns error().
+    // Writes what waits, ends the thread and returns take_error().
     std::string finish()
     {
         {
@@ -40,7 +42,7 @@ public:
         wake_.notify_all();
         if (thread_.joinable())
             thread_.join();
-        return error();
+        return take_error();
     }
 
     // Frame thread: a copy of the panel to write.
@@ -53,10 +55,14 @@ public:
         wake_.notify_all();
     }
 
-    // The first failure to write, "" while all is well.
-    std::string error()
+    // The first failure to write, once: "" while all is well and after
+    // it has been taken.
+    std::string take_error()
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (error_told_)
+            return "";
+        error_told_ = !error_.empty();
         return error_;
     }
 
@@ -78,6 +84,10 @@ private:
                 std::filesystem::rename(part, path_, renamed);
             if (renamed)
                 error = renamed.message();
+            if (!error.empty()) {
+                std::error_code ignored;
+                std::filesystem::remove(part, ignored); // a cut file takes room the recording needs
+            }
             lock.lock();
             if (!error.empty() && error_.empty())
                 error_ = "cannot write picture '" + path_ + "': " + error;
@@ -89,6 +99,7 @@ private:
     std::condition_variable wake_;
     std::optional<Framebuffer> waiting_;
     std::string error_;
+    bool error_told_ = false;
     bool stop_ = false;
     std::thread thread_; // last: starts once the rest is ready
 };
@@ -115,22 +126,18 @@ int fly_live(ScriptRunner &runner, LiveLinks &links, const FlyLiveOptions &optio
         if (!links.wait(kStretchS))
             break;
         if (pictures && std::chrono::steady_clock::now() >= next_picture) {
-            if (const std::string error = pictures->error(); !error.empty()) {
-                err << "panelhost: " << error << '\n';
-                return 2;
-            }
+            if (const std::string error = pictures->take_error(); !error.empty())
+                err << "panelhost: " << error << " (the flight and its recording go on)" << std::endl;
             pictures->keep(runner.host().panel().compose());
             next_picture += std::chrono::seconds(1);
         }
     }
     links.print_counts(err);
     if (pictures) {
-        // The last picture written (or failed) before the end.
-        const std::string error = pictures->finish();
-        if (!error.empty()) {
+        // The last picture written (or failed) before the end; a failure
+        // not yet said is said now.
+        if (const std::string error = pictures->finish(); !error.empty())
             err << "panelhost: " << error << '\n';
-            return 2;
-        }
     }
     return 0;
 }

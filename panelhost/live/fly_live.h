@@ -20,8 +20,8 @@ struct FlyLiveOptions {
     std::function<bool()> keep_going;
 };
 
-// Returns 0 when stopped as asked, 2 after a message on `err` when the
-// picture cannot be written.
+// Returns 0 when stopped as asked, 2 when the panel is empty. A picture
+// that cannot be written is said on `err` once and the flight goes on.
 int fly_live(ScriptRunner &runner, LiveLinks &links, const FlyLiveOptions &options, std::ostream &err);
 
 } // namespace panelhost

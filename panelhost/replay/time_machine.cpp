@@ -35,10 +35,24 @@ struct TimeMachine::Checkpoint {
     std::vector<SavedPart> parts;
 };
 
-TimeMachine::TimeMachine(Host &host, uint64_t start_ms, SetClock set_clock, FlyTo fly_to, uint64_t interval_ms)
+namespace {
+
+// What a checkpoint holds beside its pages.
+template <class C> size_t own_bytes(const C &c)
+{
+    size_t bytes = sizeof c + c.host.bytes() + c.pages.size() * sizeof(c.pages[0]);
+    for (const auto &part : c.parts)
+        bytes += sizeof part + part.bytes;
+    return bytes;
+}
+
+} // namespace
+
+TimeMachine::TimeMachine(Host &host, uint64_t start_ms, SetClock set_clock, FlyTo fly_to, uint64_t interval_ms,
+                         size_t bytes_per_hour)
     : host_(host), start_ms_(start_ms), set_clock_(std::move(set_clock)), fly_to_(std::move(fly_to)),
       interval_ms_(std::max<uint64_t>(interval_ms, 1)), gauge_changes_(host.gauge_changes()),
-      last_frame_ms_(start_ms)
+      bytes_per_hour_(bytes_per_hour), last_frame_ms_(start_ms)
 {
     for (const auto &g : host_.gauges()) {
         const auto ranges = writable_ranges(g->module->library());
@@ -80,12 +94,60 @@ void TimeMachine::save(uint64_t clock_ms)
                 }
             }
             checkpoint->pages.push_back(std::make_shared<const Page>(from, n));
+            held_bytes_ += sizeof(Page) + n;
         }
     }
     for (const SavePart &part : parts_)
         checkpoint->parts.push_back(part());
+    held_bytes_ += own_bytes(*checkpoint);
+    if (const auto same = checkpoints_.find(clock_ms); same != checkpoints_.end())
+        erase(same);
     checkpoints_[clock_ms] = std::move(checkpoint);
     awaiting_next_frame_ = clock_ms;
+    keep_to_budget();
+}
+
+TimeMachine::Checkpoints::iterator TimeMachine::erase(Checkpoints::iterator at)
+{
+    const Checkpoint &c = *at->second;
+    held_bytes_ -= own_bytes(c);
+    // A page goes with the last checkpoint that holds it.
+    for (const auto &page : c.pages)
+        if (page.use_count() == 1)
+            held_bytes_ -= sizeof(Page) + page->bytes.size();
+    return checkpoints_.erase(at);
+}
+
+void TimeMachine::keep_to_budget()
+{
+    const double hours = static_cast<double>(last_frame_ms_ - std::min(last_frame_ms_, start_ms_)) / 3.6e6;
+    const size_t budget = static_cast<size_t>(static_cast<double>(bytes_per_hour_) * std::max(1.0, hours));
+    while (held_bytes_ > budget && checkpoints_.size() > 4) {
+        // The older half is spaced out evenly, wider each time that is not
+        // enough; the first, a pilot action's (it marks where the course
+        // changed) and the one waiting for its next frame always stay.
+        thin_spacing_ms_ = std::max(thin_spacing_ms_, 2 * interval_ms_);
+        const size_t older = checkpoints_.size() / 2;
+        auto it = checkpoints_.begin();
+        uint64_t kept = it->first;
+        bool dropped = false;
+        ++it;
+        for (size_t i = 1; i < older && it != checkpoints_.end(); ++i) {
+            if (it->first - kept >= thin_spacing_ms_ || it->second->pilot_action ||
+                (awaiting_next_frame_ && *awaiting_next_frame_ == it->first)) {
+                kept = it->first;
+                ++it;
+            } else {
+                it = erase(it);
+                dropped = true;
+            }
+        }
+        if (held_bytes_ <= budget)
+            return;
+        if (!dropped && thin_spacing_ms_ > last_frame_ms_ - start_ms_)
+            return; // nothing more may go
+        thin_spacing_ms_ *= 2;
+    }
 }
 
 const TimeMachine::Checkpoint *TimeMachine::usable(uint64_t clock_ms) const
@@ -104,7 +166,9 @@ const TimeMachine::Checkpoint *TimeMachine::usable(uint64_t clock_ms) const
 
 void TimeMachine::drop_from(uint64_t clock_ms)
 {
-    checkpoints_.erase(checkpoints_.lower_bound(clock_ms), checkpoints_.end());
+    // The newest first: each page is then let go by its last holder.
+    while (!checkpoints_.empty() && std::prev(checkpoints_.end())->first >= clock_ms)
+        erase(std::prev(checkpoints_.end()));
     if (awaiting_next_frame_ && *awaiting_next_frame_ >= clock_ms)
         awaiting_next_frame_.reset();
 }
@@ -115,6 +179,8 @@ void TimeMachine::check_gauges()
         return;
     // What was saved points at gauges and pictures that may be gone.
     checkpoints_.clear();
+    held_bytes_ = 0;
+    thin_spacing_ms_ = 0;
     ranges_.clear();
     for (const auto &g : host_.gauges()) {
         const auto ranges = writable_ranges(g->module->library());

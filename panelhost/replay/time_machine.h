@@ -10,7 +10,10 @@
 // same frames a straight replay runs, so it lands on the same bytes.
 //
 // Checkpoints share the pages of module memory that did not change since
-// the checkpoint before them, so an hour costs little memory.
+// the checkpoint before them, so an hour costs little memory. Past a
+// budget of memory per flight hour the older half of the checkpoints is
+// spaced out, wider as needed (never the first or a pilot action's going):
+// seeks stay exact, flying further from the checkpoint they start at.
 //
 // The flight's course is what the checkpoints record: a pilot action (a
 // click, a held button's repeat, a variable set by hand) changes it from
@@ -60,12 +63,15 @@ public:
     using SavePart = std::function<SavedPart()>;
 
     static constexpr uint64_t kDefaultIntervalMs = 5000;
+    // Checkpoint memory allowed per flight hour (and for any flight
+    // shorter than an hour).
+    static constexpr size_t kDefaultBytesPerHour = size_t{64} << 20;
 
     // `start_ms`: the clock where the flight starts (before its first
     // frame); the panel as it stands is the first checkpoint, taken at the
     // first note_frame or seek (after the driver has added its parts).
     TimeMachine(Host &host, uint64_t start_ms, SetClock set_clock, FlyTo fly_to,
-                uint64_t interval_ms = kDefaultIntervalMs);
+                uint64_t interval_ms = kDefaultIntervalMs, size_t bytes_per_hour = kDefaultBytesPerHour);
     ~TimeMachine();
     TimeMachine(const TimeMachine &) = delete;
     TimeMachine &operator=(const TimeMachine &) = delete;
@@ -88,6 +94,9 @@ public:
     size_t checkpoints() const { return checkpoints_.size(); }
     // Memory the checkpoints hold, shared pages counted once.
     size_t checkpoint_bytes() const;
+    // The same, kept up to date as checkpoints come and go (what the
+    // budget is held to).
+    size_t held_bytes() const { return held_bytes_; }
     uint64_t interval_ms() const { return interval_ms_; }
 
 private:
@@ -99,6 +108,9 @@ private:
     void pilot_acted();
     void check_gauges();
     void drop_from(uint64_t clock_ms);
+    using Checkpoints = std::map<uint64_t, std::unique_ptr<Checkpoint>>;
+    Checkpoints::iterator erase(Checkpoints::iterator at);
+    void keep_to_budget();
 
     Host &host_;
     uint64_t start_ms_;
@@ -108,7 +120,10 @@ private:
     std::vector<SavePart> parts_;
     std::vector<MemoryRange> ranges_; // every module's writable memory
     uint64_t gauge_changes_;
-    std::map<uint64_t, std::unique_ptr<Checkpoint>> checkpoints_; // by clock
+    size_t bytes_per_hour_;
+    Checkpoints checkpoints_; // by clock
+    size_t held_bytes_ = 0;
+    uint64_t thin_spacing_ms_ = 0; // the older checkpoints' spacing once thinned
     uint64_t last_frame_ms_;          // the clock of the state the panel holds
     std::optional<uint64_t> awaiting_next_frame_; // the checkpoint saved last, until a frame follows
     bool seeking_ = false;

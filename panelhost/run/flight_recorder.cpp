@@ -66,29 +66,26 @@ void FlightRecorder::take_picture(const TellingMoment &moment)
     const Framebuffer &panel = host_.panel().compose();
     if (panel.width == 0)
         return;
-    const auto path = out_dir_ / "pictures" / (picture_stem(picture_paths_.size() + 1, moment) + ".png");
+    const auto path = out_dir_ / "pictures" / (picture_stem(pictures_.size() + 1, moment) + ".png");
     std::string error;
     if (!write_png(panel, path.string(), error)) {
         if (error_.empty())
             error_ = path.string() + ": " + error;
         return;
     }
-    picture_paths_.push_back(path.string());
+    pictures_.add({path.string(), moment.flight_time_s, TellingMoments::marked(moment)});
     sheet_.add(panel, clock_text(moment.flight_time_s) + "  " + moment.reason);
-    if (TellingMoments::marked(moment))
-        moment_times_.push_back(moment.flight_time_s);
     written_.insert(path.string());
 }
 
 TimeMachine::SavedPart FlightRecorder::save_state()
 {
-    size_t bytes = sizeof *this + moment_times_.size() * sizeof(double);
-    for (const std::string &p : picture_paths_)
-        bytes += sizeof p + p.size();
-    // The sheet's thumbnails are shared, never changed once made: a copy
-    // of the sheet costs its list alone.
-    auto put_back = [this, moments = moments_, paths = picture_paths_, sheet = sheet_, times = moment_times_,
-                     next = next_second_, rows = csv_.rows()] {
+    // The picture list is shared with the checkpoints before (its newest
+    // entry counted here); the sheet's thumbnails are shared, never changed
+    // once made: a copy of the sheet costs its list alone.
+    const size_t bytes = sizeof *this + pictures_.newest_bytes() + sheet_.size() * 64;
+    auto put_back = [this, moments = moments_, pictures = pictures_, sheet = sheet_, next = next_second_,
+                     rows = csv_.rows()] {
         // The file holds rows up to next_second_ now; it is cut back to the
         // saved count, or (after an earlier cut) filled up to it from the
         // rows kept: a checkpoint ahead is on the course those rows were
@@ -96,9 +93,8 @@ TimeMachine::SavedPart FlightRecorder::save_state()
         // other course.
         csv_.cut_to(rows, error_);
         moments_ = moments;
-        picture_paths_ = paths;
+        pictures_ = pictures;
         sheet_ = sheet;
-        moment_times_ = times;
         next_second_ = next;
     };
     return {std::move(put_back), bytes};
@@ -108,8 +104,8 @@ bool FlightRecorder::finish(double flight_time_s, std::string &error)
 {
     take_picture({std::max(flight_time_s, 0.0), "end"});
     // Pictures of a course a seek took back.
-    for (const std::string &p : picture_paths_)
-        written_.erase(p);
+    for (const PictureLog::Entry &p : pictures_.entries())
+        written_.erase(p.path);
     for (const std::string &path : written_) {
         std::error_code ec;
         std::filesystem::remove(path, ec);

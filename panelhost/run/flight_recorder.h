@@ -11,6 +11,7 @@
 
 #include "contact_sheet.h"
 #include "flight_csv.h"
+#include "picture_log.h"
 #include "panel_host.h"
 #include "telling_moments.h"
 #include "time_machine.h"
@@ -38,10 +39,10 @@ public:
     TimeMachine::SavedPart save_state();
 
     // The pictures taken so far.
-    size_t pictures() const { return picture_paths_.size(); }
+    size_t pictures() const { return pictures_.size(); }
     // The flight times of the telling moments pictured so far (not the
     // periodic pictures: TellingMoments::marked).
-    const std::vector<double> &moment_times() const { return moment_times_; }
+    std::vector<double> moment_times() const { return pictures_.times(); }
     std::filesystem::path csv_path() const { return csv_.path(); }
     std::filesystem::path sheet_path() const { return out_dir_ / "contact-sheet.png"; }
     long rows() const { return csv_.rows(); }
@@ -55,8 +56,7 @@ private:
     const FlightMoment *moment_;
     TellingMoments moments_;
     ContactSheet sheet_;
-    std::vector<std::string> picture_paths_;
-    std::vector<double> moment_times_;
+    PictureLog pictures_; // shared with the checkpoints, never copied whole
     std::set<std::string> written_; // every picture file written
     long next_second_ = 0;
     std::string error_;

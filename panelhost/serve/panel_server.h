@@ -3,6 +3,13 @@
 // and after it only the changed rectangles; touches come back as input
 // events for the frame thread to apply.
 //
+// Parts: a listener (listener.h) takes connections up to a cap below the
+// process's file limit; each is an HTTP session (http_session.h) until it
+// becomes a WebSocket client (websocket_client.h); touches wait in an
+// input queue (input_queue.h) and updates are encoded once for every
+// client that needs the same (encoding_cache.h); server_state.h holds
+// what they share.
+//
 // Threads: the frame thread calls publish(), set_layout() and
 // take_input(); they copy or swap under a short lock and never wait for a
 // socket. Everything else runs on the server's own thread. Each client has
@@ -16,6 +23,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framebuffer.h"
@@ -37,7 +45,13 @@ struct ServeCounts {
     uint64_t garbage_dropped = 0;  // malformed or oversize messages or requests: dropped
     uint64_t origins_refused = 0;  // a WebSocket from another site's page
     uint64_t not_found = 0;        // paths that are not the page
+    uint64_t hosts_refused = 0;    // a Host that is not this machine's (DNS rebinding)
+    uint64_t turned_away = 0;      // connections or clients over their cap: answered "busy"
+    uint64_t accept_failures = 0;  // connections the system gave no file for, retried after a pause
 };
+
+struct ServerState;
+class Listener;
 
 class PanelServer {
 public:
@@ -45,10 +59,16 @@ public:
         ServeAddress address;
         std::string page_html;  // the page, served at "/"
         std::string token;      // the control token; make_control_token() when empty
+        // WebSocket clients; a few places of them are kept for clients
+        // holding the token.
         int max_clients = 32;
+        // Open connections of any kind; never more than the process's
+        // open-file limit allows beside the run's own files.
+        int max_connections = 512;
     };
-    // Listens and starts the server's thread. Throws ServeError when the
-    // address cannot be listened on.
+    // Listens (on the address, or each address a name resolves to until
+    // one can be listened on) and starts the server's thread. Throws
+    // ServeError when the address cannot be listened on.
     explicit PanelServer(Options options);
     ~PanelServer();
     PanelServer(const PanelServer &) = delete;
@@ -73,13 +93,17 @@ public:
 
     int clients() const { return client_count_.load(); }
     ServeCounts counts() const;
+    // Connections open at most at once (Options::max_connections within
+    // the file limit).
+    int connection_cap() const;
 
 private:
-    struct Impl;
     Options options_;
     uint16_t port_ = 0;
     std::atomic<int> client_count_{0};
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<ServerState> state_;
+    std::shared_ptr<Listener> listener_;
+    std::thread thread_;
 };
 
 } // namespace panelhost

@@ -29,7 +29,8 @@ void add_serve_commands(ScriptRunner &runner, ServedPanel &served)
         const ServeCounts c = served.server().counts();
         runner.out() << "served clients " << served.server().clients() << " connections " << c.connections
                      << " wrong-tokens " << c.wrong_tokens << " garbage " << c.garbage_dropped << " origins-refused "
-                     << c.origins_refused << " not-found " << c.not_found << std::endl;
+                     << c.origins_refused << " not-found " << c.not_found << " hosts-refused " << c.hosts_refused
+                     << " turned-away " << c.turned_away << std::endl;
     });
 }
 

@@ -20,7 +20,7 @@ class ScriptRunner;
 void add_serve_option(CLI::App &command, ServeOptions &options);
 
 // `served`: prints "served clients N connections N wrong-tokens N garbage
-// N origins-refused N not-found N".
+// N origins-refused N not-found N hosts-refused N turned-away N".
 void add_serve_commands(ScriptRunner &runner, ServedPanel &served);
 
 // A window title's status: the feeds' and the browsers', joined.

@@ -1,5 +1,10 @@
 #include "serve_rules.h"
 
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <random>
 
@@ -46,6 +51,80 @@ std::optional<ServeAddress> parse_serve_address(std::string_view text, std::stri
     }
     address.port = static_cast<uint16_t>(number);
     return address;
+}
+
+std::string_view origin_form(std::string_view target, std::string_view &authority)
+{
+    authority = {};
+    for (std::string_view scheme : {"http://", "https://", "ws://", "wss://"}) {
+        if (target.size() < scheme.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < scheme.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(target[i])) == scheme[i];
+        if (!same)
+            continue;
+        std::string_view rest = target.substr(scheme.size());
+        const size_t path = rest.find_first_of("/?");
+        authority = rest.substr(0, path);
+        // "http://h" and "http://h?q" name the root.
+        return path == std::string_view::npos ? "/" : rest.substr(path);
+    }
+    return target;
+}
+
+bool host_allowed(std::string_view host, const std::vector<std::string> &own_names)
+{
+    if (host.empty())
+        return true;
+    std::string name;
+    if (host.front() == '[') {
+        // "[v6]" or "[v6]:port"
+        const size_t close = host.find(']');
+        if (close == std::string_view::npos)
+            return false;
+        const std::string_view after = host.substr(close + 1);
+        if (!after.empty() && after.front() != ':')
+            return false;
+        const std::string literal(host.substr(1, close - 1));
+        in6_addr v6{};
+        return inet_pton(AF_INET6, literal.c_str(), &v6) == 1;
+    }
+    name = std::string(host.substr(0, host.rfind(':')));
+    if (host.find(':') != host.rfind(':'))
+        return false; // a bare IPv6 literal is not a Host
+    while (!name.empty() && name.back() == '.')
+        name.pop_back(); // "localhost." names the same
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1 || name == "localhost")
+        return true;
+    return !name.empty() && std::find(own_names.begin(), own_names.end(), name) != own_names.end();
+}
+
+std::vector<std::string> own_host_names()
+{
+    char buffer[256] = {};
+    if (gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
+        return {};
+    std::string full = buffer;
+    std::transform(full.begin(), full.end(), full.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::vector<std::string> names{full};
+    if (const size_t dot = full.find('.'); dot != std::string::npos)
+        names.push_back(full.substr(0, dot));
+    else
+        names.push_back(full + ".local"); // as mDNS names it on the network
+    return names;
+}
+
+int connection_cap(uint64_t open_file_limit, int wanted)
+{
+    const uint64_t kept = kFilesKeptForTheRun + kMaxTurningAway;
+    // A limit too small for that keeps half of it.
+    const uint64_t room = open_file_limit > 2 * kept ? open_file_limit - kept : open_file_limit / 2;
+    return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(room, static_cast<uint64_t>(std::max(wanted, 1)))));
 }
 
 bool is_page_path(std::string_view target)

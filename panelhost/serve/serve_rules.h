@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace panelhost {
 
@@ -16,9 +17,33 @@ struct ServeAddress {
     uint16_t port = 0;              // 0 picks a free port
 };
 
-// "[ADDR:]PORT": "8080", "0.0.0.0:8080", "[::1]:8080". nullopt with
-// `error` set when malformed.
+// "[ADDR:]PORT": "8080", "0.0.0.0:8080", "[::1]:8080", "localhost:8080"
+// (a name is resolved when the server listens). nullopt with `error` set
+// when malformed.
 std::optional<ServeAddress> parse_serve_address(std::string_view text, std::string &error);
+
+// A request's target in origin form: an absolute-form target
+// ("http://host:port/path?q", as proxies send) without its scheme and
+// authority, which go to `authority`; any other target as it is.
+std::string_view origin_form(std::string_view target, std::string_view &authority);
+
+// A Host (or absolute target's authority) the server answers: an IP
+// literal, "localhost" or one of `own_names` (this machine's names), with
+// any port. Any other name may be another site's, re-pointed at this
+// address (DNS rebinding), whose pages must not reach the panel. A request
+// without a Host names no site and passes.
+bool host_allowed(std::string_view host, const std::vector<std::string> &own_names);
+// This machine's name, short and full, lower case.
+std::vector<std::string> own_host_names();
+
+// How many connections the server keeps open at once: `wanted`, but
+// always below the process's open-file limit with room for the run's own
+// files (recordings, pictures, feeds) and for the connections turned away.
+int connection_cap(uint64_t open_file_limit, int wanted);
+// Files kept for the run beside the server's connections.
+constexpr int kFilesKeptForTheRun = 128;
+// Connections over the cap being answered "busy" at once, at most.
+constexpr int kMaxTurningAway = 64;
 
 // The one page the server has: "/" and "/index.html" (with any query);
 // every other path is not found, so no other file is ever reachable.

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "flight_commands.h"
 
 #include <algorithm>
@@ -171,8 +173,14 @@ void FlightPlayer::add_replay_part(TimeMachine::SavePart part)
 void FlightPlayer::start_time_machine()
 {
     machine_.reset();
+    // PANELHOST_CHECKPOINT_BYTES_PER_HOUR sets the checkpoints' memory
+    // budget: the tests make it small to seek through thinned checkpoints.
+    size_t budget = TimeMachine::kDefaultBytesPerHour;
+    if (const char *text = std::getenv("PANELHOST_CHECKPOINT_BYTES_PER_HOUR"); text != nullptr && *text != '\0')
+        budget = std::strtoull(text, nullptr, 10);
     machine_ = std::make_unique<TimeMachine>(
-        loop_.host(), start_ms_, [this](uint64_t ms) { loop_.set_clock_ms(ms); }, [this](uint64_t ms) { fly_to(ms); });
+        loop_.host(), start_ms_, [this](uint64_t ms) { loop_.set_clock_ms(ms); }, [this](uint64_t ms) { fly_to(ms); },
+        TimeMachine::kDefaultIntervalMs, budget);
     machine_->add_part([this] {
         return TimeMachine::SavedPart{[this, mapper = input_.mapper(), last = last_frame_, ended = ended_] {
                                           input_.mapper() = mapper;

@@ -157,3 +157,55 @@ TEST(LiveRecord, FlightGearSessionReplaysOntoItsPackets)
 }
 
 } // namespace
+
+// A panel picture that cannot be written (here: its name taken by a
+// folder, as a full disk refuses it) is said once; the session flies on
+// and records to the end.
+TEST(LiveRecord, PictureThatCannotBeWrittenIsSaidOnceAndTheRecordingGoesOn)
+{
+    testsupport::TempFolder folder;
+    const fs::path dir = folder.path() / "live";
+    const int port = free_udp_port();
+    panelhost::LiveRunSetup setup;
+    setup.modules = PANEL_MODULE_DIR;
+    setup.waypoints = EXAMPLES_DIR "/ROUTICA.dat";
+    setup.out_dir = dir.string();
+    panelhost::LiveOptions live;
+    live.fgfs = "127.0.0.1:" + std::to_string(port);
+    live.audio_vario = false;
+    std::ostringstream out, err;
+    int status = -1;
+    panelhost::request_stop(0);
+    std::thread session([&] { status = panelhost::run_live_panel(setup, live, out, err); });
+    ASSERT_TRUE(wait_for(dir / "live.png", std::chrono::seconds(60)));
+    fs::remove(dir / "live.png");
+    fs::create_directories(dir / "live.png" / "in-the-way");
+    {
+        livetest::UdpSender sender(port);
+        // Twelve seconds of FlightGear flight, moving north, over three
+        // seconds of wall clock: three pictures fail meanwhile.
+        for (int i = 0; i <= 120; ++i) {
+            char packet[160];
+            std::snprintf(packet, sizeof packet,
+                          "%.3f,%.7f,-22.5924836,3000.0,914.4,60.00,0.00,0.000,0.000,0.000,0.000,0.0,0.0,feet\n",
+                          i * 0.1, 63.9850442 + i * 1e-5);
+            sender.send(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    panelhost::request_stop(SIGINT);
+    session.join();
+    panelhost::request_stop(0);
+    EXPECT_EQ(status, 0) << err.str();
+    const std::string said = err.str();
+    const size_t first = said.find("cannot write picture");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("cannot write picture", first + 1), std::string::npos) << "said more than once: " << said;
+    EXPECT_NE(out.str().find("recorded"), std::string::npos) << out.str();
+    const std::string igc = read_file(dir / "flight.igc");
+    size_t fixes = 0;
+    for (size_t at = igc.find("\nB"); at != std::string::npos; at = igc.find("\nB", at + 1))
+        ++fixes;
+    EXPECT_GE(fixes, 8u) << "the recording stopped with the picture:\n" << igc;
+}

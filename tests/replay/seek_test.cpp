@@ -101,11 +101,12 @@ struct Panel {
     std::string max, target;
 };
 
-Panel run(const Flight &f, const std::string &script, const std::vector<std::string> &labels)
+Panel run(const Flight &f, const std::string &script, const std::vector<std::string> &labels,
+          const std::vector<std::string> &env = {})
 {
     TempFolder folder;
     fs::copy_file(f.waypoints, folder.path() / "ROUTICA.dat");
-    const HostRun r = testsupport::run_panelhost(script, folder);
+    const HostRun r = testsupport::run_panelhost(script, folder, env);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     Panel p;
     std::string *current = nullptr;
@@ -129,7 +130,9 @@ struct Step {
     double s;
 };
 
-void expect_journey(const Flight &f, double played_s, const std::vector<Step> &steps)
+// `env`: for the seeking run only (the straight ones need no checkpoints).
+void expect_journey(const Flight &f, double played_s, const std::vector<Step> &steps,
+                    const std::vector<std::string> &env = {})
 {
     std::string script = played(f, played_s, played_s);
     double now = played_s, pressed_until = played_s;
@@ -155,7 +158,7 @@ void expect_journey(const Flight &f, double played_s, const std::vector<Step> &s
     for (const Look &l : looks)
         labels.push_back(l.label);
     SCOPED_TRACE(script);
-    const Panel sought = run(f, script, labels);
+    const Panel sought = run(f, script, labels, env);
     for (size_t i = 0; i < looks.size(); ++i) {
         const Look &l = looks[i];
         SCOPED_TRACE(l.label + " at " + number(l.at) + " s");
@@ -219,6 +222,18 @@ TEST(SeekTest, RealFlightLandsWhereAStraightReplayIs)
              {{0, "press routica_nav ON"}, {900, "press routica_nav RIGHT"}, {2400, "press routica_nav RIGHT"},
               {2401, "press routica_nav GO"}, {6000, "press routica_nav LEFT"}}};
     expect_random_seeks(f, 554);
+}
+
+// With a budget small enough that the older checkpoints thin out again and
+// again, seeks back into the thinned part, across a press, still land on
+// the straight replay's bytes.
+TEST(SeekTest, ThinnedCheckpointsStillLandExactly)
+{
+    Flight f = demo_flight();
+    f.length_s = 3850;
+    const std::vector<std::string> thin = {"PANELHOST_CHECKPOINT_BYTES_PER_HOUR=300000"};
+    expect_journey(f, 3800, {{true, 123.4}, {false, 40}, {true, 2011.7}, {false, 7.25}}, thin);
+    expect_journey(f, 3000, {{true, 1333.3}, {true, 377}, {false, 602}}, thin);
 }
 
 // A seek back to before a press takes the press back; flying on from

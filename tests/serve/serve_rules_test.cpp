@@ -19,6 +19,7 @@ TEST(ServeAddress, LoopbackUnlessAnAddressIsNamedAndBadOnesNamed)
         {"0", "127.0.0.1", 0},           {"65535", "127.0.0.1", 65535},     {"65536", nullptr, 0},
         {"", nullptr, 0},                {":8080", nullptr, 0},             {"host:", nullptr, 0},
         {"-1", nullptr, 0},              {"80a", nullptr, 0},               {"+80", nullptr, 0},
+        {"localhost:8080", "localhost", 8080},
     };
     for (const Case &c : cases) {
         std::string error;
@@ -75,6 +76,64 @@ TEST(ServeOrigin, OnlyThisServersOwnPages)
     EXPECT_FALSE(origin_allowed("http://127.0.0.1:8080.evil.example", true, "127.0.0.1:8080"));
     EXPECT_FALSE(origin_allowed("null", true, "127.0.0.1:8080"));
     EXPECT_FALSE(origin_allowed("http://", true, ""));
+}
+
+TEST(ServeHost, OnlyAddressesLocalhostAndThisMachinesNames)
+{
+    const std::vector<std::string> own = {"glider-pc", "glider-pc.local"};
+    struct Case {
+        const char *host;
+        bool allowed;
+    } cases[] = {
+        {"127.0.0.1:8080", true},   {"127.0.0.1", true},         {"192.168.1.20:80", true}, {"[::1]:8080", true},
+        {"[fe80::1]", true},        {"localhost:8080", true},    {"LOCALHOST", true},       {"localhost.:80", true},
+        {"glider-pc:8080", true},   {"Glider-PC.local", true},   {"", true},
+        {"evil.example:8080", false}, {"127.0.0.1.evil.example", false}, {"localhost.evil.example:80", false},
+        {"glider-pc.evil.example", false}, {"[::1", false}, {"[::1]x", false}, {"[evil.example]:80", false},
+        {"::1", false},            {":8080", false},            {"300.1.1.1", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(host_allowed(c.host, own), c.allowed) << c.host;
+    // The machine's own name passes as it is told to clients.
+    for (const std::string &name : own_host_names())
+        EXPECT_TRUE(host_allowed(name + ":8080", own_host_names())) << name;
+}
+
+TEST(ServeTarget, AbsoluteFormIsServedAsItsPath)
+{
+    struct Case {
+        const char *target, *path, *authority;
+    } cases[] = {
+        {"/", "/", ""},
+        {"/ws?token=ab", "/ws?token=ab", ""},
+        {"http://127.0.0.1:8080/", "/", "127.0.0.1:8080"},
+        {"HTTP://localhost:8080/ws?token=ab", "/ws?token=ab", "localhost:8080"},
+        {"http://127.0.0.1:8080", "/", "127.0.0.1:8080"},
+        {"ws://[::1]:80/ws", "/ws", "[::1]:80"},
+        {"http:/x", "http:/x", ""},
+        {"*", "*", ""},
+    };
+    for (const Case &c : cases) {
+        std::string_view authority = "unset";
+        EXPECT_EQ(origin_form(c.target, authority), c.path) << c.target;
+        EXPECT_EQ(authority, c.authority) << c.target;
+    }
+}
+
+TEST(ServeConnections, CapKeepsFilesForTheRun)
+{
+    // With Debian's default of 1024 files, what is kept for the run and the
+    // connections turned away stays free.
+    EXPECT_EQ(connection_cap(1024, 512), 512);
+    EXPECT_EQ(connection_cap(1024, 5000), 1024 - kFilesKeptForTheRun - kMaxTurningAway);
+    EXPECT_EQ(connection_cap(1 << 20, 512), 512);
+    // A tiny limit keeps half of it.
+    EXPECT_EQ(connection_cap(100, 512), 50);
+    EXPECT_EQ(connection_cap(1, 512), 1);
+    EXPECT_EQ(connection_cap(1024, 0), 1);
+    for (uint64_t limit : {400u, 1024u, 4096u})
+        EXPECT_LE(connection_cap(limit, 1 << 30) + kMaxTurningAway + kFilesKeptForTheRun, static_cast<int>(limit))
+            << limit;
 }
 
 TEST(ClientMessage, DownAndUpOnlyEverythingElseGarbage)

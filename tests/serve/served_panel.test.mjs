@@ -195,10 +195,10 @@ const cases = {
         `Origin: ${origin}\r\nConnection: close\r\n\r\n`;
       assert.match(await raw(upgrade("http://evil.example")), /^HTTP\/1\.1 403/, "another site's page is refused");
       for (const p of ["/../../etc/passwd", "/serve/panel.html", "/%2e%2e/etc/passwd", "/panel.html"])
-        assert.match(await raw(`GET ${p} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`), /^HTTP\/1\.1 404/, p);
-      assert.match(await raw("GET /?gauge=tavo6 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"), /^HTTP\/1\.1 200/);
+        assert.match(await raw(`GET ${p} HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n`), /^HTTP\/1\.1 404/, p);
+      assert.match(await raw("GET /?gauge=tavo6 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"), /^HTTP\/1\.1 200/);
       // A header larger than any browser sends.
-      await raw(`GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${"a".repeat(20000)}\r\n\r\n`);
+      await raw(`GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Big: ${"a".repeat(20000)}\r\n\r\n`);
 
       const counts = await host.counts();
       assert.equal(counts["wrong-tokens"], 1, "wrong tokens counted");
