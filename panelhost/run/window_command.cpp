@@ -46,7 +46,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
     if (add_commands)
         add_commands(runner);
     try {
-        LiveSession live(runner, options.live, std::cerr, true);
+        LiveSession live(runner, options.live, std::cerr, true, options.mapper);
         WindowOptions window = options.window;
         std::optional<ServedPanel> served;
         if (!options.serve.address.empty()) {
