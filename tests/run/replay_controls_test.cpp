@@ -5,6 +5,7 @@
 // flight there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -124,10 +125,10 @@ TEST_F(ReplayUnderX, ASeekBackAndOnLandsWhereAStraightReplayIs)
 {
     struct Way {
         const char *name;
-        std::function<void(ReplayUnderX &)> back;
+        std::function<void()> back;
     } ways[] = {
-        {"Home", [](ReplayUnderX &t) { t.key("Home"); }},
-        {"a click on the strip", [](ReplayUnderX &t) { t.click_strip_at(0.25); }},
+        {"Home", [this] { key("Home"); }},
+        {"a click on the strip", [this] { click_strip_at(0.25); }},
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
@@ -138,7 +139,7 @@ TEST_F(ReplayUnderX, ASeekBackAndOnLandsWhereAStraightReplayIs)
         ASSERT_TRUE(said("Q quits the window")) << run->out() << run->err();
         key("space");
         ASSERT_TRUE(said("replay: paused at")) << run->out();
-        way.back(*this);
+        way.back();
         ASSERT_TRUE(said("replay: seek to ")) << run->out();
         key("End");
         ASSERT_TRUE(said("replay: seek to 9:59")) << run->out();
@@ -161,10 +162,15 @@ TEST_F(ReplayUnderX, ASeekBackAndOnLandsWhereAStraightReplayIs)
         EXPECT_TRUE(read_file(a / "flight.csv") == read_file(b / "flight.csv")) << "the CSVs differ";
         EXPECT_EQ(read_file(a / "ROUTICA.MAX"), read_file(b / "ROUTICA.MAX"));
         EXPECT_EQ(read_file(a / "ROUTICA.TGT"), read_file(b / "ROUTICA.TGT"));
-        std::vector<std::string> pictures;
+        std::vector<std::string> pictures, pictures_b;
         for (const auto &e : fs::directory_iterator(a / "pictures"))
             pictures.push_back(e.path().filename().string());
+        for (const auto &e : fs::directory_iterator(b / "pictures"))
+            pictures_b.push_back(e.path().filename().string());
+        std::sort(pictures.begin(), pictures.end());
+        std::sort(pictures_b.begin(), pictures_b.end());
         EXPECT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures, pictures_b);
         for (const std::string &p : pictures)
             EXPECT_TRUE(read_file(a / "pictures" / p) == read_file(b / "pictures" / p)) << p;
     }
