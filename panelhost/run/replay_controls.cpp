@@ -1,6 +1,7 @@
 #include "replay_controls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
 #include "clock_text.h"
@@ -10,6 +11,8 @@ namespace panelhost {
 namespace {
 
 constexpr double kMinuteS = 60;
+// How often a seek under way shows its progress on the strip.
+constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
 // N and B skip what is this close, so that a repeated press moves on.
 constexpr double kMomentSlackS = 2;
 
@@ -65,8 +68,14 @@ bool ReplayControls::seek_slice(double flight_time_s)
         loop_.request_stop(StopReason::closed);
     if (pending_seek_s_ || loop_.stop_reason() != StopReason::none)
         return false;
-    draw_strip(flight_time_s);
-    window_.present();
+    // The strip's progress a few times a second: drawing it and the window
+    // costs the seek's frames more than the events do.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_progress_shown_ >= kProgressPeriod) {
+        draw_strip(flight_time_s);
+        window_.present();
+        last_progress_shown_ = now;
+    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 // strip shows how far it got.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -68,6 +69,7 @@ private:
     std::optional<double> pending_seek_s_;
     bool quit_ = false;
     int presenter_ = 0;
+    std::chrono::steady_clock::time_point last_progress_shown_{};
 };
 
 } // namespace panelhost
