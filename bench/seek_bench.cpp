@@ -17,8 +17,15 @@
 //     flight makes, as many as it made);
 //   - BM_Seek: a seek to a random moment of the flight once checkpoints
 //     exist, drawn as it lands (p50 and p99 in ms as counters, wall and CPU
-//     time; goal p99 <= 20 ms), beside BM_RestoreFloor: putting back one
-//     checkpoint alone.
+//     time; goal p99 <= 20 ms), headless and paced (BM_SeekPaced: the loop
+//     paced as in the window, at 20x, with a presenter that shows frames,
+//     as the window's), beside BM_RestoreFloor: putting back one checkpoint
+//     alone;
+//   - BM_SeekAheadPaced: in the paced loop, a seek from the start to the
+//     end over time never flown (no checkpoint but the start's): its
+//     quiet frames must fly at headless speed (goal: 1000x real time or
+//     more), beside BM_StraightReplay: the flight flown straight, headless,
+//     with no time machine.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -101,7 +108,7 @@ public:
                 mapper_.apply(*s, t, host_.variables());
         });
         loop_.add_frame_observer([this](const panelhost::FrameInfo &frame) {
-            if (machine_)
+            if (machine_ && machine_on_)
                 machine_->note_frame(frame.clock_ms);
             if (counting_)
                 count_replaces();
@@ -115,6 +122,29 @@ public:
         host_.release();
     }
 
+    // Paced as the window paces, with a presenter that shows every frame
+    // it is handed (as the window's does), or headless.
+    void set_paced(bool paced)
+    {
+        loop_.set_paced(paced);
+        loop_.pacer().set_speed(20);
+        if (paced && shown_ == 0)
+            shown_ = loop_.add_presenter([this](const panelhost::FrameInfo &) { ++shown_frames_; });
+        else if (!paced && shown_ != 0) {
+            loop_.remove_presenter(shown_);
+            shown_ = 0;
+        }
+    }
+    // Straight flying, no checkpoints taken.
+    void use_time_machine(bool on) { machine_on_ = on; }
+    void fly_straight()
+    {
+        machine_->seek(start_ms_);
+        use_time_machine(false);
+        last_frame_ = 0;
+        fly_all();
+        use_time_machine(true);
+    }
     // From the start again, with no checkpoint but the start's.
     void restart()
     {
@@ -155,15 +185,18 @@ private:
                                                      mapper_.memory_bytes()};
         });
     }
-    // Undrawn frames on fly's grid after the last one, up to clock_ms.
+    // Undrawn frames on fly's grid after the last one, up to clock_ms;
+    // quiet, as a seek flies them (no presenter that shows gets them).
     void fly_to(uint64_t clock_ms)
     {
+        loop_.set_quiet(true);
         const long last = static_cast<long>(std::floor(static_cast<double>(clock_ms - start_ms_) / 1000.0 * kFps + 1e-9));
         for (long k = last_frame_ + 1; k <= last; ++k) {
             loop_.set_clock_ms(start_ms_ + static_cast<uint64_t>(std::llround(k / kFps * 1000)));
             last_frame_ = k;
             loop_.frame(false);
         }
+        loop_.set_quiet(false);
         loop_.set_clock_ms(clock_ms);
     }
 
@@ -188,6 +221,9 @@ private:
     uint64_t start_ms_ = 0;
     long last_frame_ = 0;
     bool counting_ = false;
+    bool machine_on_ = true;
+    int shown_ = 0;
+    long shown_frames_ = 0;
     std::array<long, 2> replaced_{};
     std::array<struct stat, 2> seen_{};
 };
@@ -294,6 +330,43 @@ void BM_Seek(benchmark::State &state)
 }
 BENCHMARK(BM_Seek)->Unit(benchmark::kMillisecond)->Iterations(500)->Repetitions(3)->ReportAggregatesOnly(true);
 
+void BM_SeekPaced(benchmark::State &state)
+{
+    panel->set_paced(true);
+    timed_at_random(state, [](double t) { panel->seek(t); });
+    panel->set_paced(false);
+}
+BENCHMARK(BM_SeekPaced)->Unit(benchmark::kMillisecond)->Iterations(500)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_SeekAheadPaced(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel->restart();
+        panel->set_paced(true);
+        state.ResumeTiming();
+        panel->seek(kFlightS);
+        state.PauseTiming();
+        panel->set_paced(false);
+        state.ResumeTiming();
+    }
+    state.counters["flight_s_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFlightS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SeekAheadPaced)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
+void BM_StraightReplay(benchmark::State &state)
+{
+    for (auto _ : state)
+        panel->fly_straight();
+    state.counters["flight_s_per_s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFlightS, benchmark::Counter::kIsRate);
+    // The checkpoints again for the benchmarks that seek.
+    panel->restart();
+    panel->fly_all();
+}
+BENCHMARK(BM_StraightReplay)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
 void BM_RestoreFloor(benchmark::State &state)
 {
     timed_at_random(state, [](double t) { panel->restore(t); });
@@ -330,6 +403,12 @@ public:
                get("BM_Seek.p50_ms"), get("BM_Seek.p99_ms"), get("BM_Seek.cpu_p50_ms"), get("BM_Seek.cpu_p99_ms"),
                get("BM_RestoreFloor.p50_ms"), get("BM_RestoreFloor.p99_ms"), get("BM_RestoreFloor.cpu_p50_ms"),
                get("BM_RestoreFloor.cpu_p99_ms"));
+        printf("seek paced: p50 %.2f ms, p99 %.2f ms wall; p50 %.2f ms, p99 %.2f ms CPU (goal: p99 20 ms or less)\n",
+               get("BM_SeekPaced.p50_ms"), get("BM_SeekPaced.p99_ms"), get("BM_SeekPaced.cpu_p50_ms"),
+               get("BM_SeekPaced.cpu_p99_ms"));
+        printf("seek ahead over unflown time, paced: %.0fx real time (goal: 1000x or more); "
+               "floor (straight headless replay): %.0fx real time\n",
+               get("BM_SeekAheadPaced.flight_s_per_s"), get("BM_StraightReplay.flight_s_per_s"));
     }
 
 private:

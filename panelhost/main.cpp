@@ -371,10 +371,12 @@ int main(int argc, char **argv)
     int status = 2;
     if (*script)
         status = run_script(script_file, module_dir, flight, script_live, script_serve);
-    else if (*window)
+    else if (*window) {
+        window_options.mapper = flight.mapper;
         status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
             panelhost::add_flight_commands(runner, flight, std::cerr);
         });
+    }
     else if (*run && run_live.has_feeds())
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"

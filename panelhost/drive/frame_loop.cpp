@@ -117,18 +117,30 @@ void FrameLoop::wait_for_frame(Pacer::Clock::time_point tick, Pacer::Clock::time
     }
 }
 
-void FrameLoop::run_frame(bool draw, bool still)
+void FrameLoop::run_frame(bool draw, bool still, bool paced)
 {
+    // Pilot input first: a paced frame waits for its time handling the
+    // window's events, so that a press lands between frames, where a
+    // script's press does.
+    bool show = !quiet_ && std::any_of(presenters_.begin(), presenters_.end(),
+                                       [](const PresenterEntry &p) { return p.shows_frames; });
+    if (paced) {
+        // The frame drawn for panel time T shows when T has come; frames
+        // faster than the display are updated but not shown.
+        const auto due = pacer_.due(clock_ms_);
+        wait_until(due);
+        show = pacer_.should_show(due, Pacer::Clock::now());
+    }
     const auto started = Pacer::Clock::now();
     if (!still)
         for (const FrameInput &input : inputs_)
             input(clock_ms_);
-    const bool shown = !quiet_ && std::any_of(presenters_.begin(), presenters_.end(),
-                                              [](const PresenterEntry &p) { return p.shows_frames; });
-    host_.frame(draw || shown);
-    const FrameInfo info{clock_ms_, draw || shown, still, started};
+    host_.frame(draw || show);
+    // Quiet frames (a seek flying ahead) reach only the presenters that
+    // watch: a recorder keeps its record, nobody draws.
+    const FrameInfo info{clock_ms_, draw || show, still, started};
     for (const PresenterEntry &p : presenters_)
-        if (!quiet_ || !p.shows_frames)
+        if (show || !p.shows_frames)
             p.present(info);
     for (const Presenter &observe : observers_)
         observe(info);
@@ -154,7 +166,7 @@ bool FrameLoop::hold_frame()
         between_frames_();
     if (stopping())
         return false;
-    run_frame(true, true);
+    run_frame(true, true, false);
     return !stopping();
 }
 
@@ -167,26 +179,13 @@ bool FrameLoop::frame(bool draw)
         return false;
     }
     --frame_budget_;
-    if (!paced_ || quiet_) {
-        run_frame(draw, false);
-        return !stopping();
+    const bool paced = paced_ && !quiet_;
+    run_frame(draw, false, paced);
+    if (paced) {
+        if (between_frames_)
+            between_frames_();
+        hold_while_paused();
     }
-    // The frame drawn for panel time T shows when T has come; frames
-    // faster than the display are updated but not shown.
-    const auto started = Pacer::Clock::now();
-    for (const FrameInput &input : inputs_)
-        input(clock_ms_);
-    const auto due = pacer_.due(clock_ms_);
-    wait_until(due);
-    const bool show = pacer_.should_show(due, Pacer::Clock::now());
-    host_.frame(draw || show);
-    const FrameInfo info{clock_ms_, draw || show, false, started};
-    for (const PresenterEntry &p : presenters_)
-        if (show || !p.shows_frames)
-            p.present(info);
-    if (between_frames_)
-        between_frames_();
-    hold_while_paused();
     return !stopping();
 }
 
@@ -234,7 +233,7 @@ bool FrameLoop::run_real_time(double seconds, double frames_per_second)
         }
         --frame_budget_;
         set_clock_ms(pacer_.clock_now(clock_ms_));
-        run_frame(true, false);
+        run_frame(true, false, false);
         if (pacer_.paused()) {
             hold_while_paused();
             pacer_.unpair();

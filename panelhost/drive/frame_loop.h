@@ -5,14 +5,19 @@
 //
 //   1. the stop check: a stop signal, a presenter that closed, or the
 //      budget spent ends the loop (frame() returns false, runs nothing);
-//   2. each frame input, in the order added, sets host variables for the
+//   2. when paced, it waits until the frame's wall time has come (through
+//      the waiter: a window handles its events meanwhile, so the pilot's
+//      presses land between frames, as a script's do);
+//   3. each frame input, in the order added, sets host variables for the
 //      clock's time (a flight, a live link, the audio variometer);
-//   3. Host::frame() updates every gauge, and draws them unless nobody
+//   4. Host::frame() updates every gauge, and draws them unless nobody
 //      looks at this frame;
-//   4. when paced, it waits until the frame's wall time has come (through
-//      the waiter: a window handles its events meanwhile);
 //   5. each presenter gets the frame (a window, a recorder, a web server);
-//   6. while paused, still frames (no input, no panel time) run a refresh
+//      a quiet frame (a seek flying ahead) reaches only the presenters
+//      that watch (a recorder), never one that shows;
+//   6. each frame observer gets it (the replay's checkpoints), paced,
+//      unpaced or quiet alike;
+//   7. while paused, still frames (no input, no panel time) run a refresh
 //      apart, so the pilot can still page the navigator.
 //
 // Hooks for other parts, all to be set before frames run:
@@ -139,7 +144,9 @@ public:
 
 private:
     bool stopping();
-    void run_frame(bool draw, bool still);
+    // The one frame body. `paced`: waits for the frame's due time first
+    // (handling the window's input meanwhile) and shows it only when on time.
+    void run_frame(bool draw, bool still, bool paced);
     // `wakeable`: a wake() ends the wait early.
     void wait_until(Pacer::Clock::time_point deadline, bool wakeable = false);
     // Waits for the next real-time frame: `tick`, or a wake at or after

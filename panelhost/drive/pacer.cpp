@@ -1,6 +1,8 @@
 #include "pacer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace panelhost {
 
@@ -16,6 +18,29 @@ Pacer::Pacer(double speed)
     : speed_(speed > 0 ? speed : 1.0),
       refresh_period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60)))
 {
+}
+
+double Pacer::faster(double speed)
+{
+    // The power of two above; a speed on a step goes to the next.
+    const double step = std::exp2(std::floor(std::log2(speed) + 1e-9) + 1);
+    return std::clamp(step, kMinSpeed, kMaxSpeed);
+}
+
+double Pacer::slower(double speed)
+{
+    const double step = std::exp2(std::ceil(std::log2(speed) - 1e-9) - 1);
+    return std::clamp(step, kMinSpeed, kMaxSpeed);
+}
+
+std::string Pacer::speed_text(double speed)
+{
+    char text[32];
+    if (speed >= 1 || speed <= 0)
+        std::snprintf(text, sizeof text, "%gx", speed);
+    else
+        std::snprintf(text, sizeof text, "1/%gx", 1 / speed);
+    return text;
 }
 
 void Pacer::set_speed(double speed)

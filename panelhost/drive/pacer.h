@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace panelhost {
 
@@ -20,8 +21,16 @@ class Pacer {
 public:
     using Clock = std::chrono::steady_clock;
 
+    // The speeds the pacer plays; the pilot's keys step through the powers
+    // of two between them (1/4x, 1/2x, 1x, 2x ... 256x), real time among them.
     static constexpr double kMinSpeed = 0.25;
     static constexpr double kMaxSpeed = 256;
+    // The next step up or down from `speed` (which may lie between steps),
+    // kept within the range.
+    static double faster(double speed);
+    static double slower(double speed);
+    // "1x", "256x", "1/4x", "20x".
+    static std::string speed_text(double speed);
 
     explicit Pacer(double speed = 1.0);
 

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "text_fields.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kKtPerMs = 3600.0 / 1852.0;
 constexpr double kDegPerRad = 180.0 / kPi;
 // The slip ball's tube ends this far (radians) either side of centre.
 constexpr double kBallFullScaleRad = 0.25;

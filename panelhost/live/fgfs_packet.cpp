@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "text_fields.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
-constexpr double kMetresPerFoot = 0.3048;
 // FlightGear's turn indicator reads in standard-rate turns (3 degrees a
 // second each) and stops at this many either side.
 constexpr double kStandardRateDegps = 3.0;

@@ -13,7 +13,6 @@ namespace panelhost {
 namespace {
 
 constexpr double kKmhToKnots = 1.0 / 1.852;
-constexpr double kMetresPerFoot = 0.3048;
 
 using Fields = std::vector<std::string_view>;
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "units.h"
+
 namespace panelhost::xplane {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kKtPerMs = 3600.0 / 1852.0;
 // The slip ball's tube ends this many degrees either side of centre.
 constexpr double kBallFullScaleDeg = 8.0;
 

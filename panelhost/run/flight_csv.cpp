@@ -8,13 +8,13 @@
 
 #include "element_state.h"
 #include "sim_variables.h"
+#include "units.h"
 
 namespace panelhost {
 
 namespace {
 
 const char *const kNavigator = "routica_nav";
-constexpr double kKtPerMs = 3600.0 / 1852.0;
 
 std::string csv_text(const std::string &text)
 {

@@ -4,11 +4,12 @@
 #include <ctime>
 #include <stdexcept>
 
+#include "units.h"
+
 namespace panelhost {
 
 namespace {
 
-constexpr double kKtPerMs = 3600.0 / 1852.0;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "replay_controls.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ostream>
 
 #include "clock_text.h"
@@ -10,6 +11,8 @@ namespace panelhost {
 namespace {
 
 constexpr double kMinuteS = 60;
+// How often a seek under way shows its progress on the strip.
+constexpr auto kProgressPeriod = std::chrono::milliseconds(100);
 // N and B skip what is this close, so that a repeated press moves on.
 constexpr double kMomentSlackS = 2;
 
@@ -21,15 +24,14 @@ ReplayControls::ReplayControls(FrameLoop &loop, FlightPlayer &player, const IgcF
 {
     window_.on_key([this](WindowKey k) { key(k); });
     window_.on_footer_press([this](int x) { seek(timeline_.time_at(x)); });
-    // The strip follows every frame; it shows from the next present on.
-    presenter_ = loop_.add_presenter([this](const FrameInfo &frame) { redraw_strip(frame); }, false);
-    loop_.set_between_frames([this] {
-        if (!pending_seek_s_)
-            return;
-        const double t = *pending_seek_s_;
-        pending_seek_s_.reset();
-        player_.seek(t);
-    });
+    // The strip follows every frame shown (never the quiet frames of a
+    // seek: drawing it is the dearest part of such a frame); it shows from
+    // the next present on.
+    presenter_ = loop_.add_presenter([this](const FrameInfo &frame) { redraw_strip(frame); }, true);
+    loop_.set_between_frames([this] { run_seeks(); });
+    // A long seek hands the window its events every slice: a key or a click
+    // acts at once, and another seek takes over from where this one got.
+    player_.on_seek_progress([this](double flight_time_s) { return seek_slice(flight_time_s); });
     redraw_strip(FrameInfo{loop_.clock_ms(), true, true});
     window_.present();
     out_ << "replay: H shows the keys" << std::endl;
@@ -37,6 +39,7 @@ ReplayControls::ReplayControls(FrameLoop &loop, FlightPlayer &player, const IgcF
 
 ReplayControls::~ReplayControls()
 {
+    player_.on_seek_progress({});
     loop_.set_between_frames({});
     loop_.remove_presenter(presenter_);
     window_.set_footer(nullptr);
@@ -44,9 +47,46 @@ ReplayControls::~ReplayControls()
     window_.on_footer_press({});
 }
 
+void ReplayControls::run_seeks()
+{
+    while (pending_seek_s_ && loop_.stop_reason() == StopReason::none) {
+        const double t = *pending_seek_s_;
+        pending_seek_s_.reset();
+        state_.seeking_to_s = t;
+        // The pilot's presses on the gauges wait for the landing: made in
+        // the middle of the flying they would belong to no frame.
+        window_.take_gauge_input(false);
+        player_.seek(t);
+        window_.take_gauge_input(true);
+        state_.seeking_to_s.reset();
+    }
+}
+
+bool ReplayControls::seek_slice(double flight_time_s)
+{
+    if (!window_.handle_events())
+        loop_.request_stop(StopReason::closed);
+    if (pending_seek_s_ || loop_.stop_reason() != StopReason::none)
+        return false;
+    // The strip's progress a few times a second: drawing it and the window
+    // costs the seek's frames more than the events do.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_progress_shown_ >= kProgressPeriod) {
+        draw_strip(flight_time_s);
+        window_.present();
+        last_progress_shown_ = now;
+    }
+    return true;
+}
+
 void ReplayControls::redraw_strip(const FrameInfo &)
 {
-    state_.flight_time_s = player_.flight_time_s();
+    draw_strip(player_.flight_time_s());
+}
+
+void ReplayControls::draw_strip(double flight_time_s)
+{
+    state_.flight_time_s = flight_time_s;
     state_.speed = loop_.pacer().speed();
     state_.paused = loop_.pacer().paused();
     window_.set_footer(&timeline_.draw(loop_.host().panel().width(), state_, moments_()));
@@ -79,7 +119,8 @@ void ReplayControls::step_to_moment(bool forward)
 void ReplayControls::key(WindowKey k)
 {
     Pacer &pacer = loop_.pacer();
-    const double now = pending_seek_s_.value_or(player_.flight_time_s());
+    // Where the flight is going: a seek asked or under way counts as done.
+    const double now = pending_seek_s_.value_or(state_.seeking_to_s.value_or(player_.flight_time_s()));
     switch (k) {
     case WindowKey::space:
         pacer.set_paused(!pacer.paused());
@@ -88,13 +129,13 @@ void ReplayControls::key(WindowKey k)
         break;
     case WindowKey::plus:
     case WindowKey::up:
-        pacer.set_speed(pacer.speed() * 2);
-        out_ << "replay: speed " << pacer.speed() << "x" << std::endl;
+        pacer.set_speed(Pacer::faster(pacer.speed()));
+        out_ << "replay: speed " << Pacer::speed_text(pacer.speed()) << std::endl;
         break;
     case WindowKey::minus:
     case WindowKey::down:
-        pacer.set_speed(pacer.speed() / 2);
-        out_ << "replay: speed " << pacer.speed() << "x" << std::endl;
+        pacer.set_speed(Pacer::slower(pacer.speed()));
+        out_ << "replay: speed " << Pacer::speed_text(pacer.speed()) << std::endl;
         break;
     case WindowKey::left: seek(now - kMinuteS); break;
     case WindowKey::right: seek(now + kMinuteS); break;

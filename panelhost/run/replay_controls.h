@@ -11,9 +11,13 @@
 //   Q Enter          at the end of the flight: quit (Esc quits any time)
 //
 // Every move through the flight goes through one function, seek(), which
-// the frame loop carries out between frames.
+// the frame loop carries out between frames. A seek ahead flies the frames
+// in between quiet, at the speed of a headless replay; meanwhile the
+// window keeps taking keys and clicks (Esc, Space, another seek) and the
+// strip shows how far it got.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <iosfwd>
 #include <optional>
@@ -48,6 +52,12 @@ private:
     void key(WindowKey key);
     void step_to_moment(bool forward);
     void redraw_strip(const FrameInfo &frame);
+    void draw_strip(double flight_time_s);
+    // Between frames: carries out the seeks asked, the last one asked last.
+    void run_seeks();
+    // During a seek's flying: the window's events and the strip's progress;
+    // false when the seek should end where it got (another asked, or quit).
+    bool seek_slice(double flight_time_s);
 
     FrameLoop &loop_;
     FlightPlayer &player_;
@@ -59,6 +69,7 @@ private:
     std::optional<double> pending_seek_s_;
     bool quit_ = false;
     int presenter_ = 0;
+    std::chrono::steady_clock::time_point last_progress_shown_{};
 };
 
 } // namespace panelhost

@@ -192,9 +192,17 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     run->add_option("--out", o.out_dir, "Output folder (default: a new ./panel-run-YYYYMMDD-HHMMSS)");
     run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
     run->add_flag("--window", o.window, "Fly it live in a window");
-    run->add_option("--speed", o.speed, "In the window or served: flight seconds per second (default 20)")
+    run->add_option("--speed", o.speed, "In the window or served: flight seconds per second, 0.25 to 256 "
+                                        "(default 20)")
         ->check(finite_number())
-        ->check(CLI::Range(0.01, 10000.0));
+        ->check(CLI::Validator(
+            [](std::string &text) -> std::string {
+                const double speed = std::strtod(text.c_str(), nullptr);
+                if (speed >= Pacer::kMinSpeed && speed <= Pacer::kMaxSpeed)
+                    return {};
+                return "'" + text + "' is not a speed the replay plays: 0.25 (a quarter of real time) to 256";
+            },
+            "SPEED"));
     add_serve_option(*run, o.serve);
     return run;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "clock_text.h"
+#include "drive/pacer.h"
 
 namespace panelhost {
 
@@ -138,13 +139,10 @@ const Framebuffer &Timeline::draw(int width, const State &state, const std::vect
     if (state.show_keys) {
         text = keys_text();
     } else {
-        char speed[32];
-        if (state.speed >= 1)
-            std::snprintf(speed, sizeof speed, "%gx", state.speed);
-        else
-            std::snprintf(speed, sizeof speed, "1/%gx", 1 / state.speed);
         text = clock_text(state.flight_time_s) + " / " + clock_text(duration_s_) + "   UTC " +
-               time_of_day_text(start_utc_s_ + state.flight_time_s) + "   " + speed;
+               time_of_day_text(start_utc_s_ + state.flight_time_s) + "   " + Pacer::speed_text(state.speed);
+        if (state.seeking_to_s)
+            text += "   seeking to " + clock_text(*state.seeking_to_s);
         if (state.ended)
             text += "   end of flight: Q quits";
         else if (state.paused)

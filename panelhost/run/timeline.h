@@ -4,6 +4,7 @@
 // or the keys). Drawn by the host with cairo; it is not a gauge.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ public:
         bool paused = false;
         bool ended = false;     // at the last fix, waiting for a key
         bool show_keys = false; // H or F1 pressed
+        std::optional<double> seeking_to_s; // a seek under way, flying there
     };
     // Draws the strip `width` pixels wide; `moments` are the telling
     // moments found so far (flight seconds).

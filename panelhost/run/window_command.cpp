@@ -47,7 +47,7 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
     if (add_commands)
         add_commands(runner);
     try {
-        LiveSession live(runner, options.live, std::cerr, true);
+        LiveSession live(runner, options.live, std::cerr, true, options.mapper);
         flag_stalled_feeds(runner.loop(), live.links());
         WindowOptions window = options.window;
         std::optional<ServedPanel> served;

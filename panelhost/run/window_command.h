@@ -20,6 +20,7 @@ struct WindowCommandOptions {
     WindowOptions window;
     LiveOptions live; // --fgfs, --nmea, --audio-vario (on by default here)
     ServeOptions serve; // --serve [ADDR:]PORT
+    MapperSettings mapper; // --wind, --units, --vario for every live feed
 };
 
 // Adds the `window` subcommand and its options to `app`.

@@ -3,6 +3,7 @@
 #include "flight_commands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -210,15 +211,30 @@ void FlightPlayer::fly_to(uint64_t clock_ms)
                               : flight_time_at(clock_ms);
     const double fps = options_.fps;
     const long last = static_cast<long>(std::floor(target * fps + 1e-9));
+    using Clock = std::chrono::steady_clock;
+    const auto slice = std::chrono::milliseconds(kSeekSliceMs);
+    auto next_slice = Clock::now() + slice;
     loop_.set_quiet(true);
     for (long k = last_frame_ + 1; k <= last; ++k) {
         set_flight_time(static_cast<double>(k) / fps);
         last_frame_ = k;
-        if (!loop_.frame(false))
+        if (!loop_.frame(false)) {
+            seek_cut_short_ = true;
             break;
+        }
+        if (seek_progress_ && k < last && Clock::now() >= next_slice) {
+            if (!seek_progress_(flight_time_s())) {
+                seek_cut_short_ = true;
+                break;
+            }
+            next_slice = Clock::now() + slice;
+        }
     }
     loop_.set_quiet(false);
-    loop_.set_clock_ms(clock_ms);
+    // Cut short, the clock stays at the last frame flown: the state the
+    // panel holds.
+    if (!seek_cut_short_)
+        loop_.set_clock_ms(clock_ms);
 }
 
 void FlightPlayer::note_end(double target_s)
@@ -293,6 +309,7 @@ void FlightPlayer::seek(double target_s)
     // The time machine lands the whole panel where a straight replay would
     // be: from the checkpoint before the target, the rest flown undrawn.
     seek_target_s_ = target_s;
+    seek_cut_short_ = false;
     try {
         machine_->seek(flight_clock_ms(target_s));
     } catch (const SeekError &e) {
@@ -301,7 +318,8 @@ void FlightPlayer::seek(double target_s)
     }
     seek_target_s_.reset();
     loop_.host().draw();
-    note_end(target_s);
+    if (!seek_cut_short_)
+        note_end(target_s);
     loop_.pacer().unpair();
 }
 

@@ -66,6 +66,14 @@ public:
     // Adds a part's state to every checkpoint of the flight (a recorder
     // whose output must follow a seek); add it before the first frame.
     void add_replay_part(TimeMachine::SavePart part);
+    // Called while a seek flies ahead, every kSeekSliceMs of wall time,
+    // with the flight time reached: where a window handles its events and
+    // shows the seek's progress. Returning false ends the seek at the frame
+    // reached (the pilot asked for another, or quit); the panel then stands
+    // exactly where a straight replay has it at that frame.
+    using SeekProgress = std::function<bool(double flight_time_s)>;
+    static constexpr int kSeekSliceMs = 20;
+    void on_seek_progress(SeekProgress progress) { seek_progress_ = std::move(progress); }
 
 private:
     double flight_time_at(uint64_t clock_ms) const;
@@ -85,6 +93,8 @@ private:
     bool ended_ = false;
     long last_frame_ = 0; // the grid index of the last frame flown
     std::optional<double> seek_target_s_;
+    SeekProgress seek_progress_;
+    bool seek_cut_short_ = false;
     std::unique_ptr<TimeMachine> machine_;
     std::vector<TimeMachine::SavePart> extra_parts_;
 };

@@ -319,7 +319,7 @@ void PanelWindow::press(int window_x, int window_y)
             on_footer_press_(p->x);
         return;
     }
-    if (const auto hit = gauge_under(window_x, window_y)) {
+    if (const auto hit = gauge_under(window_x, window_y); hit && gauge_input_) {
         host_.press(*hit->gauge, hit->x, hit->y);
         held_ = true;
     }

@@ -67,6 +67,9 @@ public:
     // Called when the left button goes down on the footer or drags over it
     // with the button held: x in footer pixels.
     void on_footer_press(std::function<void(int x)> handler) { on_footer_press_ = std::move(handler); }
+    // While off, presses on the gauges are dropped (keys and the footer
+    // still work): a driver busy moving the panel through time.
+    void take_gauge_input(bool take) { gauge_input_ = take; }
     // Adds `status` to the window's title ("" for none): what a pilot must
     // know at a glance, such as a live feed that went quiet.
     void show_status(const std::string &status);
@@ -106,6 +109,7 @@ private:
     Framebuffer footer_shown_; // what the footer's texture holds
     SDL_Texture *footer_texture_ = nullptr;
     bool footer_held_ = false;
+    bool gauge_input_ = true;
     std::function<void(WindowKey)> on_key_;
     std::function<void(int)> on_footer_press_;
     PanelPoint sized_for_;  // the panel size the window took last

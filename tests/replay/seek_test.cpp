@@ -278,35 +278,54 @@ TEST(SeekTest, TimesAreFlightSecondsOrClockTimes)
 
 namespace {
 
-// `panelhost run` with a seek in its script: the CSV and the pictures of
-// the telling moments are those of a straight run (a seek back cuts the CSV
-// back and removes the pictures taken since; flying on writes them again).
+// `panelhost run` with seeks in its script, headless and served (paced at
+// the served replay's speed): the CSV, the status files and the pictures of
+// the telling moments are those of a straight run. A seek back cuts the CSV
+// back and removes the pictures taken since (flying on writes them again),
+// and takes back a press made after it.
 TEST(SeekTest, RunKeepsTheRecordOfAStraightFlight)
 {
     TempFolder folder;
     folder.write("straight.script", "press routica_nav ON\nfly 660.5\n");
-    folder.write("sought.script", "press routica_nav ON\nfly 950\nseek 0:05:00\nfly 120\nseek 1200\nseek 600.25\nfly 60.25\n");
-    const auto fly = [&](const std::string &name) {
-        const HostRun r = testsupport::run_panelhost({"run", "--script", name + ".script", "--out", name}, folder.path());
+    folder.write("sought.script", "press routica_nav ON\nfly 950\npress routica_nav RIGHT\nfly 100\n"
+                                  "seek 0:05:00\nfly 120\nseek 1200\nseek 600.25\nfly 60.25\n");
+    const auto fly = [&](const std::string &name, const std::string &script, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"run", "--script", script + ".script", "--out", name};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const HostRun r = testsupport::run_panelhost(args, folder.path());
         EXPECT_EQ(r.exit_code, 0) << r.err;
     };
-    fly("straight");
-    fly("sought");
-    const fs::path a = folder.path() / "straight", b = folder.path() / "sought";
+    fly("straight", "straight", {});
+    const fs::path a = folder.path() / "straight";
     EXPECT_GT(read_file(a / "flight.csv").size(), 600u * 100);
-    EXPECT_TRUE(read_file(a / "flight.csv") == read_file(b / "flight.csv")) << "the CSVs differ";
-    EXPECT_EQ(read_file(a / "ROUTICA.MAX"), read_file(b / "ROUTICA.MAX"));
-    std::vector<std::string> pictures_a, pictures_b;
+    std::vector<std::string> pictures_a;
     for (const auto &e : fs::directory_iterator(a / "pictures"))
         pictures_a.push_back(e.path().filename().string());
-    for (const auto &e : fs::directory_iterator(b / "pictures"))
-        pictures_b.push_back(e.path().filename().string());
     std::sort(pictures_a.begin(), pictures_a.end());
-    std::sort(pictures_b.begin(), pictures_b.end());
-    ASSERT_EQ(pictures_a, pictures_b);
     EXPECT_GE(pictures_a.size(), 3u);
-    for (const std::string &p : pictures_a)
-        EXPECT_TRUE(read_file(a / "pictures" / p) == read_file(b / "pictures" / p)) << p;
+
+    struct Way {
+        const char *name;
+        std::vector<std::string> args;
+    } ways[] = {
+        {"headless", {}},
+        {"served", {"--serve", "127.0.0.1:0", "--speed", "256"}},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        fly(way.name, "sought", way.args);
+        const fs::path b = folder.path() / way.name;
+        EXPECT_TRUE(read_file(a / "flight.csv") == read_file(b / "flight.csv")) << "the CSVs differ";
+        EXPECT_EQ(read_file(a / "ROUTICA.MAX"), read_file(b / "ROUTICA.MAX"));
+        EXPECT_EQ(read_file(a / "ROUTICA.TGT"), read_file(b / "ROUTICA.TGT"));
+        std::vector<std::string> pictures_b;
+        for (const auto &e : fs::directory_iterator(b / "pictures"))
+            pictures_b.push_back(e.path().filename().string());
+        std::sort(pictures_b.begin(), pictures_b.end());
+        ASSERT_EQ(pictures_a, pictures_b);
+        for (const std::string &p : pictures_a)
+            EXPECT_TRUE(read_file(a / "pictures" / p) == read_file(b / "pictures" / p)) << p;
+    }
 }
 
 } // namespace

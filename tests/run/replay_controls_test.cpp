@@ -5,8 +5,10 @@
 // flight there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,11 +49,12 @@ class ReplayUnderX : public testing::Test {
 protected:
     static constexpr int kFixes = 600; // ten minutes
 
-    void start(int fixes = kFixes)
+    void start(int fixes = kFixes, std::vector<std::string> extra = {"--speed", "1"})
     {
         folder.write("flight.igc", demo_cut(fixes));
-        run.emplace(std::vector<std::string>{PANELHOST_BINARY, "run", "flight.igc", "--window", "--speed", "1",
-                                             "--out", "w"},
+        std::vector<std::string> args = {PANELHOST_BINARY, "run", "flight.igc", "--window", "--out", "w"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        run.emplace(args,
                     x.environment(windowtest::sanitizer_settings()), folder.path(), "run");
         window = x.run("xdotool search --sync --name '^panelhost run'");
         window = window.substr(0, window.find('\n'));
@@ -78,6 +81,13 @@ protected:
         EXPECT_EQ(*status, 0) << run->err();
     }
 
+    void click_strip_at(double fraction) const
+    {
+        const auto [w, h] = size();
+        x.run("xdotool mousemove --window " + window + " " + std::to_string(static_cast<int>(w * fraction)) + " " +
+              std::to_string(h - 8) + " click 1");
+    }
+
     // The window's size in pixels.
     std::pair<int, int> size() const
     {
@@ -98,6 +108,73 @@ protected:
     std::optional<windowtest::ChildProcess> run;
     std::string window;
 };
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// After the flight played with two presses, a seek back to before the
+// second (by Home, or by a click on the strip) and then End: the record is
+// a straight run's with the first press alone, byte for byte: the CSV cut
+// back and flown again, the status files, the pictures.
+TEST_F(ReplayUnderX, ASeekBackAndOnLandsWhereAStraightReplayIs)
+{
+    struct Way {
+        const char *name;
+        std::function<void()> back;
+    } ways[] = {
+        {"Home", [this] { key("Home"); }},
+        {"a click on the strip", [this] { click_strip_at(0.25); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        folder.write("played.script", "press routica_nav ON\nfly 300\npress routica_nav RIGHT\nfly 299\n");
+        folder.write("straight.script", "press routica_nav ON\nfly 599\n");
+        fs::remove_all(folder.path() / "w");
+        start(kFixes, {"--speed", "256", "--script", "played.script"});
+        ASSERT_TRUE(said("Q quits the window")) << run->out() << run->err();
+        key("space");
+        ASSERT_TRUE(said("replay: paused at")) << run->out();
+        way.back();
+        ASSERT_TRUE(said("replay: seek to ")) << run->out();
+        key("End");
+        ASSERT_TRUE(said("replay: seek to 9:59")) << run->out();
+        // Q quits once the seek has landed at the end.
+        std::optional<int> status;
+        for (int i = 0; i < 100 && !status; ++i) {
+            key("q");
+            status = run->wait_for_exit(300ms);
+        }
+        ASSERT_TRUE(status.has_value()) << "still running";
+        ASSERT_EQ(*status, 0) << run->err();
+        run.reset();
+
+        windowtest::ChildProcess straight({PANELHOST_BINARY, "run", "flight.igc", "--script", "straight.script",
+                                           "--out", "s", "--force"},
+                                          x.environment(windowtest::sanitizer_settings()), folder.path(), "straight");
+        ASSERT_EQ(straight.wait_for_exit(2min), 0) << straight.err();
+        const fs::path a = folder.path() / "s", b = folder.path() / "w";
+        EXPECT_EQ(csv_rows(a / "flight.csv"), 1 + kFixes);
+        EXPECT_TRUE(read_file(a / "flight.csv") == read_file(b / "flight.csv")) << "the CSVs differ";
+        EXPECT_EQ(read_file(a / "ROUTICA.MAX"), read_file(b / "ROUTICA.MAX"));
+        EXPECT_EQ(read_file(a / "ROUTICA.TGT"), read_file(b / "ROUTICA.TGT"));
+        std::vector<std::string> pictures, pictures_b;
+        for (const auto &e : fs::directory_iterator(a / "pictures"))
+            pictures.push_back(e.path().filename().string());
+        for (const auto &e : fs::directory_iterator(b / "pictures"))
+            pictures_b.push_back(e.path().filename().string());
+        std::sort(pictures.begin(), pictures.end());
+        std::sort(pictures_b.begin(), pictures_b.end());
+        EXPECT_FALSE(pictures.empty());
+        EXPECT_EQ(pictures, pictures_b);
+        for (const std::string &p : pictures)
+            EXPECT_TRUE(read_file(a / "pictures" / p) == read_file(b / "pictures" / p)) << p;
+    }
+}
 
 TEST_F(ReplayUnderX, PausedItStandsStillAndEndWaitsForQ)
 {

@@ -464,6 +464,9 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "short.igc", "--out", "blocker"}, "blocker: cannot make the output folder"},
         {{"run", "--speed", "0"}, "--speed"},
         {{"run", "--speed", "fast"}, "--speed"},
+        // Exactly the speeds the replay plays, nothing clamped in silence.
+        {{"run", "--window", "--speed", "0.2"}, "--speed: '0.2' is not a speed the replay plays: 0.25"},
+        {{"run", "--window", "--speed", "257"}, "--speed: '257' is not a speed the replay plays: 0.25"},
         {{"run", "a.igc", "b.igc"}, "b.igc"},
         {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window or the served panel; give --window or --serve with it"},
         {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with it"},

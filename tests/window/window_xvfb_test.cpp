@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "image.h"
 #include "panel_layout.h"
@@ -305,6 +307,57 @@ TEST_F(WindowUnderX, StalledFeedShowsInTheTitleAndOnThePanelUntilDataReturns)
         return flag_pixels() == 0;
     })) << flag_pixels();
     EXPECT_EQ(end_with_escape(), 0) << host->err();
+}
+
+// The mapper's settings reach a live feed the same in every command that
+// flies one: a steady FlightGear stream into `script` and into `window
+// --script` shows the same gauges with each setting, and each setting shows
+// in them. The settings are those a steady stream shows on these pages:
+// --units (the stream itself says feet); --vario needs the airspeed to
+// change and --wind another navigator page, which a stream timed by the
+// machine's load would not show alike.
+TEST_F(WindowUnderX, MapperSettingsHoldForLiveFeedsInEveryCommand)
+{
+    const std::string packet = "100.0,50.5,6.1,3000,914.4,55,56,-10,-2.5,-9.8,0.1,14,250,feet\n";
+    const auto shown = [&](const std::vector<std::string> &command, const std::string &option) {
+        const int port = free_udp_port();
+        std::ofstream(work.path() / "live.script")
+            << "panel " << panelhost::default_layout_path() << "\nlisten fgfs " << port << "\nframe\nclick routica_nav "
+            << kOnButtonX << ' ' << kOnButtonY << "\nwait 3\nshow routica_nav\nshow w27_vario\nshow w27_airspeed\n";
+        std::vector<std::string> argv{PANELHOST_BINARY};
+        argv.insert(argv.end(), command.begin(), command.end());
+        argv.push_back("--no-audio-vario");
+        if (!option.empty())
+            argv.push_back(option);
+        ChildProcess run(argv, x.environment(sanitizer_settings()), work.path(), "live");
+        std::optional<int> status;
+        while (!status) {
+            send_udp(port, packet);
+            status = run.wait_for_exit(20ms);
+        }
+        EXPECT_EQ(*status, 0) << run.err();
+        std::string lines;
+        std::istringstream out(run.out());
+        for (std::string line; std::getline(out, line);)
+            if (line.starts_with("routica_nav ") || line.starts_with("w27_"))
+                lines += line + "\n";
+        return lines;
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"script", "live.script"},
+        {"window", "--script", "live.script", "--exit-after-script"},
+    };
+    const std::string unset = shown(commands[0], "");
+    EXPECT_NE(unset.find("routica_nav 1 string"), std::string::npos) << unset;
+    for (const char *option : {"", "--units=imperial", "--units=metric"}) {
+        SCOPED_TRACE(option);
+        const std::string script = shown(commands[0], option);
+        if (*option != '\0') {
+            EXPECT_NE(script, unset) << "the setting shows nowhere";
+        }
+        for (size_t i = 1; i < commands.size(); ++i)
+            EXPECT_EQ(shown(commands[i], option), script) << commands[i][0];
+    }
 }
 
 TEST_F(WindowUnderX, ScriptPlaysPacedToThePanelClock)
