@@ -16,9 +16,13 @@ constexpr double kKtPerMs = 3600.0 / 1852.0;
 } // namespace
 
 LiveRecorder::LiveRecorder(Host &host, const std::filesystem::path &dir, std::ostream &log,
-                           std::function<WallClock::time_point()> now)
+                           std::function<WallClock::time_point()> now, std::function<double()> panel_clock_s)
     : csv_(host, dir / "flight.csv", FlightCsv::Rows::written_only), igc_path_(dir / "flight.igc"), igc_(igc_file_),
-      now_(now ? std::move(now) : [] { return WallClock::now(); }), log_(log)
+      now_(now ? std::move(now) : [] { return WallClock::now(); }),
+      panel_clock_s_(panel_clock_s ? std::move(panel_clock_s) : [] {
+          return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+      }),
+      log_(log)
 {
     igc_file_.open(igc_path_, std::ios::binary);
     if (!igc_file_)
@@ -76,8 +80,9 @@ void LiveRecorder::follow_clock(const AircraftState &s, double t_s)
     last_sim_t_s_ = t_s;
 }
 
-void LiveRecorder::applied(const AircraftState &s, const DerivedValues &derived, double t_s)
+void LiveRecorder::applied(const AircraftState &s, const DerivedValues &derived, double)
 {
+    const double t_s = panel_clock_s_();
     if (!started_) {
         // A whole second, so that the log's seconds are the record's clock's.
         start_epoch_s_ = std::floor(std::chrono::duration<double>(now_().time_since_epoch()).count());

@@ -39,11 +39,15 @@ public:
 
     // Opens `dir`/flight.igc and `dir`/flight.csv; std::runtime_error when
     // they cannot be made. Breaks of the source's clock are told to `log`.
-    // `now` gives the UTC wall clock (for tests).
+    // `now` gives the UTC wall clock, `panel_clock_s` the panel's running
+    // time in seconds (a steady clock: a live panel runs in real time); both
+    // for tests.
     LiveRecorder(Host &host, const std::filesystem::path &dir, std::ostream &log,
-                 std::function<WallClock::time_point()> now = {});
+                 std::function<WallClock::time_point()> now = {}, std::function<double()> panel_clock_s = {});
 
-    // One applied state (MapperSettings::on_applied).
+    // One applied state (MapperSettings::on_applied). `t_s` is the mapper's
+    // time, the source's own clock where it has one: the break of that
+    // clock is measured against the panel's.
     void applied(const AircraftState &s, const DerivedValues &derived, double t_s);
     // Flushes both files; false with `error` set when a write failed.
     bool finish(std::string &error);
@@ -67,6 +71,7 @@ private:
     std::ofstream igc_file_;
     IgcRecorder igc_;
     std::function<WallClock::time_point()> now_;
+    std::function<double()> panel_clock_s_;
     std::ostream &log_;
     bool started_ = false;
     double start_epoch_s_ = 0;           // UTC at the first state, seconds since 1970

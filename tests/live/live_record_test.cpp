@@ -175,10 +175,11 @@ protected:
 
     void record(const std::vector<Step> &steps)
     {
-        panelhost::LiveRecorder recorder(host, folder.path(), log, [] {
-            return panelhost::LiveRecorder::WallClock::time_point(std::chrono::seconds(1765670400)); // 2025-12-14
-        });
         double t = 10;
+        panelhost::LiveRecorder recorder(
+            host, folder.path(), log,
+            [] { return panelhost::LiveRecorder::WallClock::time_point(std::chrono::seconds(1765670400)); },
+            [&t] { return t; });
         for (const Step &step : steps)
             for (int k = 0; k < step.repeat; ++k) {
                 panelhost::AircraftState s;
@@ -187,7 +188,9 @@ protected:
                 s.altitude_m = 1000;
                 s.sim_time_s = step.sim_s + k * step.panel_step_s;
                 t += step.panel_step_s;
-                recorder.applied(s, panelhost::DerivedValues{}, t);
+                // The mapper's time, as the frame input gives it: the
+                // source's clock where it has one.
+                recorder.applied(s, panelhost::DerivedValues{}, panelhost::known(s.sim_time_s) ? s.sim_time_s : t);
             }
         std::string error;
         ASSERT_TRUE(recorder.finish(error)) << error;
@@ -329,7 +332,7 @@ protected:
         livetest::UdpSender sender(port);
         const int packets = static_cast<int>(seconds * 20);
         for (int k = 0; k < packets; ++k, ++sent) {
-            const double t = 100 + sent * 0.25;
+            const double t = 100 + offset + sent * 0.25;
             char packet[256];
             std::snprintf(packet, sizeof packet,
                           "%.2f,46.%07d,7.5,3000,%.1f,50.0,52.0,-3.0,0.0,0.0,0.0,10,270,feet\n", t, sent * 40,
@@ -339,6 +342,7 @@ protected:
         }
         return 100 + (sent - 1) * 0.25;
     }
+    double offset = 0; // added to the sim's clock from now on
 
     std::unique_ptr<testsupport::TempFolder> folder = std::make_unique<testsupport::TempFolder>();
     fs::path dir;
@@ -407,17 +411,25 @@ TEST_F(LiveProcess, KilledOutrightTheRecordIsWholeUpToItsLastSecond)
 
 // The terminal closed: the run ends as on Ctrl-C, its record flushed and
 // its summary said.
+// On the way, the sim's clock jumps a billion seconds ahead: said once, a
+// new segment, no rows for the seconds skipped.
 TEST_F(LiveProcess, HangUpEndsTheRunLikeTerm)
 {
     start();
-    const double last_sim = fly(2);
+    fly(1.5);
+    offset = 1e9;
+    const double flown_sim_s = fly(1.5) - 100;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
     const testsupport::HostRun run = testsupport::finish_panelhost(pid, *folder);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     size_t fixes = 0, rows = 0;
     expect_whole_record(dir, fixes, rows);
-    EXPECT_GE(static_cast<double>(fixes), last_sim - 100 - 1);
+    EXPECT_GE(static_cast<double>(fixes), flown_sim_s - 2);
+    EXPECT_LE(static_cast<double>(rows), flown_sim_s + 3);
+    const size_t said = run.err.find("the source's clock jumped ahead");
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("the source's clock", said + 1), std::string::npos) << "said more than once: " << run.err;
     EXPECT_NE(run.out.find("recorded " + std::to_string(fixes) + " fixes"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("feed fgfs"), std::string::npos) << run.err;
 }
