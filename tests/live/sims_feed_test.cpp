@@ -264,7 +264,9 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
     // Bad datagrams: counted, dropped.
     udp.send("airspeed=fast\r\n");
     udp.send("no pairs here");
-    ASSERT_TRUE(livetest::wait_until([&] { return feeds(panel).find(" rejected 2 ") != std::string::npos; }))
+    // Over the size limit: dropped whole, not its first 4096 bytes read.
+    udp.send(datagram + std::string(65000 - datagram.size(), ';'));
+    ASSERT_TRUE(livetest::wait_until([&] { return feeds(panel).find(" rejected 3 ") != std::string::npos; }))
         << feeds(panel);
     panel.run("wait 0.2\n");
     // One source: the position from NMEA, the instruments from UDP (its
