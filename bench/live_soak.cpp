@@ -120,11 +120,13 @@ int main(int argc, char **argv)
         // The frames' starts: the largest gap between two.
         Clock::time_point last_frame{};
         double largest_gap_ms = 0;
-        long frames = 0;
+        long frames = 0, gaps_over_100ms = 0;
         runner.loop().add_presenter([&](const panelhost::FrameInfo &f) {
-            if (last_frame != Clock::time_point{})
-                largest_gap_ms = std::max(largest_gap_ms,
-                                          std::chrono::duration<double, std::milli>(f.started - last_frame).count());
+            if (last_frame != Clock::time_point{}) {
+                const double gap_ms = std::chrono::duration<double, std::milli>(f.started - last_frame).count();
+                largest_gap_ms = std::max(largest_gap_ms, gap_ms);
+                gaps_over_100ms += gap_ms > 100;
+            }
             last_frame = f.started;
             ++frames;
         });
@@ -166,7 +168,8 @@ int main(int argc, char **argv)
         std::printf("live_soak: %.0f s at %d packets a second, %ld frames\n", seconds, kPacketsPerSecond, frames);
         std::printf("  memory: %ld KB at minute 5 (a twelfth in), %ld KB at the end: %+.1f %%\n", rss_start, rss_end,
                     100.0 * static_cast<double>(rss_end - rss_start) / static_cast<double>(rss_start));
-        std::printf("  largest frame gap: %.1f ms (frames after minute 5: %ld)\n", largest_gap_ms, frames - frames_start);
+        std::printf("  largest frame gap: %.1f ms; gaps over 100 ms: %ld (frames after minute 5: %ld)\n",
+                    largest_gap_ms, gaps_over_100ms, frames - frames_start);
         std::printf("  recorded: %zu fixes (IGC warnings: %s), %ld rows, %d clock segments\n", flight.fixes.size(),
                     warnings.str().empty() ? "none" : warnings.str().c_str(), recorder.rows(), recorder.segments());
         links.print_counts(std::cout);
