@@ -25,6 +25,9 @@ void catch_stop_signals()
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // The terminal closed (an ssh session dropped): the run ends as asked,
+    // its record flushed and its summary said, not killed where it stands.
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 int stop_signal()

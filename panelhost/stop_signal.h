@@ -1,4 +1,4 @@
-// stop_signal.h - a request to stop, from SIGINT or SIGTERM: the handler
+// stop_signal.h - a request to stop, from SIGINT, SIGTERM or SIGHUP: the handler
 // only notes the signal; drivers check it between commands and frames, so
 // that the run unwinds normally (gauges killed, modules unloaded, files
 // closed) instead of dying in the middle of a frame.
@@ -6,7 +6,7 @@
 
 namespace panelhost {
 
-// Catches SIGINT and SIGTERM from now on. A second signal of the same kind
+// Catches SIGINT, SIGTERM and SIGHUP from now on. A second signal of the same kind
 // ends the process at once, for a run that no longer reaches a check.
 void catch_stop_signals();
 

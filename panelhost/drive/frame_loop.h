@@ -51,7 +51,7 @@ namespace panelhost {
 
 enum class StopReason {
     none,
-    signal, // SIGINT or SIGTERM (stop_signal.h)
+    signal, // SIGINT, SIGTERM or SIGHUP (stop_signal.h)
     closed, // the user closed the window, or a presenter asked to end
     budget, // the frame budget is spent
 };

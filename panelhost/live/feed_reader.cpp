@@ -209,6 +209,7 @@ bool FeedReader::open_stream()
     std::string error;
     fd_ = address_.kind == FeedAddress::kTcp ? connect_tcp(address_, stop_pipe_[0]) : open_serial(address_, error);
     partial_.clear();
+    dropping_ = false;
     if (fd_ >= 0 && address_.kind == FeedAddress::kTcp && !options_.greeting.empty() &&
         send(fd_, options_.greeting.data(), options_.greeting.size(), MSG_NOSIGNAL) !=
             static_cast<ssize_t>(options_.greeting.size())) {
@@ -255,20 +256,27 @@ void FeedReader::read_datagrams()
             return;
         if (p[0].revents == 0)
             continue;
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+        // MSG_TRUNC: the datagram's true length, however much of it fits.
+        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_TRUNC);
         if (n <= 0)
             continue;
+        const size_t size = static_cast<size_t>(n);
         if (options_.whole_datagrams) {
-            handler_(std::string_view(buffer, std::min(static_cast<size_t>(n), options_.max_line)));
+            if (size > options_.max_line || size > sizeof buffer) {
+                if (options_.on_oversize)
+                    options_.on_oversize();
+                continue;
+            }
+            handler_(std::string_view(buffer, size));
             continue;
         }
         // A datagram holds whole lines; a last line without its line feed
         // is complete too.
-        take_bytes(buffer, static_cast<size_t>(n));
-        if (!partial_.empty()) {
+        take_bytes(buffer, std::min(size, sizeof buffer));
+        if (!partial_.empty())
             handler_(partial_);
-            partial_.clear();
-        }
+        partial_.clear();
+        dropping_ = false;
     }
 }
 
@@ -277,17 +285,26 @@ void FeedReader::take_bytes(const char *data, size_t size)
     for (size_t i = 0; i < size; ++i) {
         const char c = data[i];
         if (c == '\n') {
-            if (!partial_.empty())
+            if (!partial_.empty() && !dropping_)
                 handler_(partial_);
             partial_.clear();
-        } else if (c != '\r') {
+            dropping_ = false;
+        } else if (c != '\r' && !dropping_) {
             if (partial_.size() == options_.max_line) {
-                handler_(partial_);
-                partial_.clear();
+                drop_oversize();
+                continue;
             }
             partial_.push_back(c);
         }
     }
+}
+
+void FeedReader::drop_oversize()
+{
+    partial_.clear();
+    dropping_ = true;
+    if (options_.on_oversize)
+        options_.on_oversize();
 }
 
 } // namespace panelhost

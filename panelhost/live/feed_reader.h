@@ -25,17 +25,22 @@ public:
 struct FeedReaderOptions {
     // Sent to a TCP server on every connect (gpsd's watch command).
     std::string greeting;
-    // Lines longer than this are cut and handed on (their reader rejects them).
+    // A line longer than this is dropped whole, up to its line feed (or
+    // its datagram's end), and told to on_oversize: a cut line's head
+    // could read as good data, and its tail as a line of its own.
     size_t max_line = 1024;
     // UDP: each datagram goes to the handler whole, not split into lines
-    // (Condor's key=value datagrams); longer than max_line is cut.
+    // (Condor's key=value datagrams); longer than max_line is dropped whole.
     bool whole_datagrams = false;
+    // Called (on the reader's thread) for each line or datagram dropped for
+    // its length.
+    std::function<void()> on_oversize;
 };
 
 class FeedReader {
 public:
     using LineHandler = std::function<void(std::string_view line)>;
-    // Lines longer than this are cut and handed on (their reader rejects them).
+    // The longest line taken unless the options say otherwise.
     static constexpr size_t kMaxLine = 1024;
     // A lost TCP server or serial device is tried again this often.
     static constexpr int kRetryMs = 500;
@@ -57,6 +62,8 @@ private:
     void read_stream();
     void read_datagrams();
     void take_bytes(const char *data, size_t size);
+    // The line so far is too long: dropped, and the rest of it with it.
+    void drop_oversize();
     bool wait_for_stop(int ms);
 
     FeedAddress address_;
@@ -66,6 +73,7 @@ private:
     int stop_pipe_[2] = {-1, -1};
     int bound_port_ = 0;
     std::string partial_;
+    bool dropping_ = false; // the rest of an oversize line is being passed over
     std::thread thread_;
 };
 

@@ -24,6 +24,30 @@ const char *const kFieldNames[kFgfsFieldCount] = {
     "time", "latitude", "longitude", "altitude (ft)", "altitude (m)", "indicated airspeed", "true airspeed",
     "vertical speed", "turn indicator", "yaw rate", "slip-skid ball", "wind speed", "wind direction", "units"};
 
+// The range a sane value of each number lies in, wide of any glider (and
+// of any aircraft FlightGear flies): a value outside is a glitch of the
+// sim or the network, and one such value would ride through the vario's
+// filters for a long while.
+struct Range {
+    double min, max;
+};
+constexpr double kNoLimit = 1e300;
+const Range kRanges[kUnits] = {
+    {0, kNoLimit},          // time: a jump is the recorder's to handle
+    {-90, 90},              // latitude
+    {-180, 180},            // longitude
+    {-3500, 330000},        // altitude (ft)
+    {-1000, 100000},        // altitude (m)
+    {-50, 1500},            // indicated airspeed (kt)
+    {-50, 1500},            // true airspeed (kt)
+    {-2000, 2000},          // vertical speed (ft/s)
+    {-100, 100},            // turn indicator (standard rates)
+    {-1000, 1000},          // yaw rate (deg/s)
+    {-kNoLimit, kNoLimit},  // slip-skid ball: clamped to its tube
+    {0, 500},               // wind speed (kt)
+    {0, 360},               // wind direction
+};
+
 // The unit setting FlightGear names: feet flies in feet and knots (the
 // nautical set of units), metres in the metric set.
 int unit_system(std::string_view text)
@@ -73,6 +97,11 @@ bool parse_fgfs_packet(std::string_view line, AircraftState &state, double &sim_
         reason = "negative time";
         return false;
     }
+    for (int i = 0; i < kUnits; ++i)
+        if (v[i] < kRanges[i].min || v[i] > kRanges[i].max) {
+            reason = std::string(kFieldNames[i]) + " '" + std::string(fields[i]) + "' out of range";
+            return false;
+        }
     AircraftState s;
     s.latitude_deg = v[kLatitude];
     s.longitude_deg = v[kLongitude];

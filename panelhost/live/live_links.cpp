@@ -44,6 +44,10 @@ struct LiveLinks::Link {
             options.whole_datagrams = true;
             options.max_line = kMaxCondorDatagram;
         }
+        options.on_oversize = [this, limit = options.max_line, datagrams = options.whole_datagrams] {
+            source.reject((datagrams ? "datagram longer than " : "line longer than ") + std::to_string(limit) +
+                          " bytes");
+        };
         readers.push_back(std::make_unique<FeedReader>(
             address,
             [this, protocol](std::string_view line) {

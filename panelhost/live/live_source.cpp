@@ -100,7 +100,7 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
     case LiveProtocol::kXplane:
         used = xplane::read_rref(reinterpret_cast<const uint8_t *>(data.data()), data.size(), xplane_);
         if (!used)
-            reason = "not an RREF answer";
+            reason = "not an RREF answer, or a value out of range";
         else
             has_state = xplane::state_from_values(xplane_, next);
         break;
@@ -120,6 +120,13 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         samples_.count = 0;
     }
     last_arrival_ = arrival;
+}
+
+void LiveSource::reject(const std::string &reason)
+{
+    std::lock_guard lock(mutex_);
+    ++counts_.rejected;
+    last_rejection_ = reason;
 }
 
 int LiveSource::sample_index(Clock::time_point now) const

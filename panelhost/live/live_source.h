@@ -46,6 +46,8 @@ public:
     void take_line(std::string_view line, Clock::time_point arrival = Clock::now());
     // The same for an input of another protocol the source combines.
     void take(LiveProtocol input, std::string_view data, Clock::time_point arrival = Clock::now());
+    // Input dropped before it was read (too long, say): counted as rejected.
+    void reject(const std::string &reason);
 
     // The latest state that arrived, taken as the state at t_s (a feed
     // runs in real time: its latest is its now); the simulator's own clock

@@ -226,12 +226,16 @@ void XplaneLink::run()
             const ssize_t n = recvfrom(data_fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &len);
             bool ours = false;
             {
+                // X-Plane answers from the port it receives on: anything
+                // else, even from its machine, is another program's.
                 std::lock_guard lock(mutex_);
-                ours = n > 0 && from.sin_addr.s_addr == target_address_;
+                ours = n > 0 && from.sin_addr.s_addr == target_address_ && ntohs(from.sin_port) == target_port_;
             }
             if (ours) {
                 last_answer = now;
                 handler_(buffer, static_cast<size_t>(n));
+            } else if (n >= 0) {
+                ++strangers_;
             }
         }
         bool resubscribe = false;

@@ -5,6 +5,7 @@
 // a silence), and end every subscription when the link goes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -35,6 +36,9 @@ public:
     std::string peer() const;
     // How many times the subscriptions went out.
     int subscriptions() const;
+    // Packets that came to the answers' port from anywhere but X-Plane's
+    // address and port: dropped unread.
+    uint64_t strangers() const { return strangers_; }
 
 private:
     void run();
@@ -53,6 +57,7 @@ private:
     int version_ = 0;
     bool target_moved_ = false; // a beacon named another X-Plane
     int subscriptions_ = 0;
+    std::atomic<uint64_t> strangers_ = 0;
     std::thread thread_;
 };
 

@@ -13,19 +13,22 @@ namespace {
 // The slip ball's tube ends this many degrees either side of centre.
 constexpr double kBallFullScaleDeg = 8.0;
 
+// The ranges are wide of any aircraft X-Plane flies: a value outside is a
+// glitch, and one would ride through the vario's filters for a long while.
 constexpr DatarefInfo kDatarefs[kDatarefCount] = {
-    {"sim/flightmodel/position/latitude", 10},
-    {"sim/flightmodel/position/longitude", 10},
-    {"sim/flightmodel/position/elevation", 10},
-    {"sim/flightmodel/position/indicated_airspeed", 20},
-    {"sim/flightmodel/position/true_airspeed", 10},
-    {"sim/flightmodel/position/vh_ind", 20},
-    {"sim/cockpit2/gauges/indicators/turn_rate_heading_deg_pilot", 20},
-    {"sim/cockpit2/gauges/indicators/slip_deg", 20},
-    {"sim/flightmodel/position/groundspeed", 10},
-    {"sim/flightmodel/position/hpath", 10},
-    {"sim/flightmodel/position/psi", 10},
-    {"sim/time/total_running_time_sec", 2},
+    {"sim/flightmodel/position/latitude", 10, -90, 90},
+    {"sim/flightmodel/position/longitude", 10, -180, 180},
+    {"sim/flightmodel/position/elevation", 10, -1000, 100000},
+    {"sim/flightmodel/position/indicated_airspeed", 20, -50, 1500},
+    {"sim/flightmodel/position/true_airspeed", 10, -50, 800},
+    {"sim/flightmodel/position/vh_ind", 20, -700, 700},
+    {"sim/cockpit2/gauges/indicators/turn_rate_heading_deg_pilot", 20, -1000, 1000},
+    {"sim/cockpit2/gauges/indicators/slip_deg", 20, -1000, 1000},
+    {"sim/flightmodel/position/groundspeed", 10, -50, 1000},
+    {"sim/flightmodel/position/hpath", 10, -720, 720},
+    {"sim/flightmodel/position/psi", 10, -720, 720},
+    // A jump of the clock is the recorder's to handle.
+    {"sim/time/total_running_time_sec", 2, 0, 1e12},
 };
 
 void put_le32(uint8_t *at, uint32_t v)
@@ -87,9 +90,15 @@ bool read_rref(const uint8_t *data, size_t size, Values &values)
         (size - 5) % kRrefPairSize != 0)
         return false;
     const size_t pairs = (size - 5) / kRrefPairSize;
-    for (size_t i = 0; i < pairs; ++i)
-        if (!std::isfinite(get_float(data + 5 + i * kRrefPairSize + 4)))
+    for (size_t i = 0; i < pairs; ++i) {
+        const uint8_t *pair = data + 5 + i * kRrefPairSize;
+        const double value = get_float(pair + 4);
+        const auto index = static_cast<int32_t>(get_le32(pair));
+        if (!std::isfinite(value))
             return false;
+        if (index >= 0 && index < kDatarefCount && !in_range(value, kDatarefs[index].min, kDatarefs[index].max))
+            return false;
+    }
     for (size_t i = 0; i < pairs; ++i) {
         const uint8_t *pair = data + 5 + i * kRrefPairSize;
         const auto index = static_cast<int32_t>(get_le32(pair));

@@ -64,6 +64,7 @@ enum Dataref : int32_t {
 struct DatarefInfo {
     const char *path;
     int frequency_hz; // the rate the panel asks for
+    double min, max;  // the range a sane value lies in
 };
 const DatarefInfo &dataref_info(int32_t index);
 
@@ -75,8 +76,8 @@ struct Values {
 
 // Reads an RREF answer into `values`: pairs of the panel's indexes are
 // taken, pairs of other indexes skipped. False (and `values` unchanged) for
-// a packet that is not an RREF answer, has a partial pair or a value that is
-// not finite.
+// a packet that is not an RREF answer, has a partial pair, a value that is
+// not finite or a value of the panel's out of its dataref's range.
 bool read_rref(const uint8_t *data, size_t size, Values &values);
 
 // The aircraft state the values describe, once the position has come

@@ -45,7 +45,8 @@ double utc_midnight_epoch_s(int year, int month, int day)
     return static_cast<double>(timegm(&tm));
 }
 
-FlightCsv::FlightCsv(Host &host, std::filesystem::path path) : host_(host), path_(std::move(path))
+FlightCsv::FlightCsv(Host &host, std::filesystem::path path, Rows rows)
+    : host_(host), path_(std::move(path)), keep_(rows)
 {
     csv_.open(path_);
     if (!csv_)
@@ -92,15 +93,22 @@ void FlightCsv::row(long second, const FlightMoment &moment)
     }
     row += ',' + csv_text(screen_line(0)) + ',' + csv_text(screen_line(1)) + '\n';
     csv_ << row;
-    const auto index = static_cast<size_t>(rows_);
+    ++rows_;
+    if (keep_ == Rows::written_only)
+        return;
+    const auto index = static_cast<size_t>(rows_ - 1);
     if (row_texts_.size() <= index)
         row_texts_.resize(index + 1);
     row_texts_[index] = std::move(row);
-    ++rows_;
 }
 
 void FlightCsv::cut_to(long rows, std::string &error)
 {
+    if (keep_ == Rows::written_only) {
+        if (error.empty())
+            error = path_.string() + ": rows not kept, cannot cut back";
+        return;
+    }
     csv_.flush();
     std::streamoff bytes_kept = header_bytes_;
     for (long r = 0; r < std::min(rows, rows_); ++r)

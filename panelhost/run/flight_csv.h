@@ -24,8 +24,12 @@ struct FlightMoment {
 
 class FlightCsv {
 public:
+    // Whether the rows are kept for cut_to (a replay seeks back and on), or
+    // only written (a live session, however long, holds none of them).
+    enum class Rows { kept_for_cuts, written_only };
+
     // Throws std::runtime_error when the file cannot be made.
-    FlightCsv(Host &host, std::filesystem::path path);
+    FlightCsv(Host &host, std::filesystem::path path, Rows rows = Rows::kept_for_cuts);
 
     void row(long second, const FlightMoment &moment);
     // The navigator's title (0) or second line (1), "" without a navigator.
@@ -36,7 +40,7 @@ public:
     // Back (or on again) to `rows` rows, as a seek puts a checkpoint back:
     // the file is cut there, or filled up to it from the rows kept of the
     // course they were last written on. A problem goes to `error` when it
-    // is still empty.
+    // is still empty. Only with Rows::kept_for_cuts.
     void cut_to(long rows, std::string &error);
     // What the rows kept for cut_to take.
     size_t memory_bytes() const;
@@ -47,7 +51,8 @@ private:
     std::filesystem::path path_;
     std::ofstream csv_;
     std::streamoff header_bytes_ = 0;
-    std::vector<std::string> row_texts_; // each row as last written
+    Rows keep_;
+    std::vector<std::string> row_texts_; // each row as last written (kept_for_cuts)
     long rows_ = 0;
 };
 

@@ -63,7 +63,7 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         return 2;
     std::unique_ptr<LiveRecorder> recorder;
     try {
-        recorder = std::make_unique<LiveRecorder>(host, dir);
+        recorder = std::make_unique<LiveRecorder>(host, dir, err);
     } catch (const std::runtime_error &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;

@@ -19,10 +19,17 @@ void coordinate(char *out, size_t size, double deg, int degree_digits, char posi
                   deg < 0 ? negative : positive);
 }
 
+// `value` rounded into [min, max]: clamped first, as a value past a long's
+// range has no rounding (lround's result is then undefined).
+long field(double value, long min, long max)
+{
+    return std::lround(std::clamp(value, static_cast<double>(min), static_cast<double>(max)));
+}
+
 // An altitude in the B record's five characters, a minus sign among them.
 long altitude_field(double metres)
 {
-    return std::clamp(std::lround(metres), -9999L, 99999L);
+    return field(metres, -9999L, 99999L);
 }
 
 } // namespace
@@ -75,12 +82,12 @@ bool IgcRecorder::fix(const UtcDate &date, double seconds_of_day, const Aircraft
     out_ << line;
     if (tas_) {
         const double kmh = known(true_airspeed_kt) ? true_airspeed_kt * kKmhPerKt : 0;
-        std::snprintf(line, sizeof line, "%05ld", std::clamp(std::lround(kmh * 100), 0L, 99999L));
+        std::snprintf(line, sizeof line, "%05ld", field(kmh * 100, 0L, 99999L));
         out_ << line;
     }
     if (vat_) {
         const double ms = known(te_vario_ms) ? te_vario_ms : 0;
-        std::snprintf(line, sizeof line, "%05ld", std::clamp(std::lround(ms * 100), -9999L, 99999L));
+        std::snprintf(line, sizeof line, "%05ld", field(ms * 100, -9999L, 99999L));
         out_ << line;
     }
     out_ << "\r\n";

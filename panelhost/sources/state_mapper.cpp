@@ -19,6 +19,20 @@ constexpr double kGravity = 9.80665;
 // match is the GNSS speed's noise, not flight.
 constexpr double kMaxLevelEnergyRateMs = 5.0;
 constexpr double kGnssEnergyLagS = 2.0;
+// No glider climbs, sinks, zooms or dives this fast, nor this far between
+// two samples a second apart: a height (or energy height) that steps more
+// is a glitch of the source, and is kept out of the vario's lags, where it
+// would pin the needle for many seconds.
+constexpr double kMaxHeightRateMs = 200.0;
+constexpr double kMaxHeightStepM = 300.0;
+
+bool implausible_step(double height_m, double last_height_m, double dt_s)
+{
+    if (!known(height_m) || !known(last_height_m))
+        return false;
+    const double step = std::fabs(height_m - last_height_m);
+    return step > kMaxHeightStepM && step > kMaxHeightRateMs * dt_s;
+}
 
 // One step of a first-order lag with time constant tau over dt.
 double lag(double smoothed, double input, double dt_s, double tau_s)
@@ -69,8 +83,14 @@ void StateMapper::derive(const AircraftState &s, double t_s)
     }
 
     const double altitude = best_altitude(s);
+    // A glitch holds the filters where they were; the sample after it
+    // (back where it was, or a real move of the sim) is measured from it
+    // and held too.
+    const bool altitude_glitch = continuing && implausible_step(altitude, last_altitude_m_, dt);
     if (known(s.vertical_speed_ms)) {
         plain_vario_ms_ = s.vertical_speed_ms;
+    } else if (altitude_glitch) {
+        // held
     } else if (continuing && known(altitude) && known(last_altitude_m_)) {
         plain_vario_ms_ = lag(plain_vario_ms_, (altitude - last_altitude_m_) / dt, dt, kVarioLagS);
     } else if (!continuing) {
@@ -105,12 +125,17 @@ void StateMapper::derive(const AircraftState &s, double t_s)
             const double v_last = air_speed_ms(last_ground_east_ms_, last_ground_north_ms_);
             last_kinetic_m = v_last * v_last / (2 * kGravity);
         }
+        if (!std::isfinite(kinetic_m))
+            kinetic_m = kUnknown;
     }
     // The source's own clock times its samples best (a live feed's packets
     // arrive in bursts); the panel's clock where it has none.
     const double source_dt = known(s.sim_time_s) && known(last_sim_time_s_) ? s.sim_time_s - last_sim_time_s_ : dt;
     const double kinetic_dt = source_dt > 0 && source_dt <= kMaxGapS ? source_dt : dt;
-    if (continuing && known(kinetic_m) && known(last_kinetic_m))
+    const bool kinetic_glitch = altitude_glitch || implausible_step(kinetic_m, last_kinetic_m, kinetic_dt);
+    if (continuing && kinetic_glitch) {
+        // held
+    } else if (continuing && known(kinetic_m) && known(last_kinetic_m))
         kinetic_rate_ms_ = lag(kinetic_rate_ms_, (kinetic_m - last_kinetic_m) / kinetic_dt, kinetic_dt, kVarioLagS);
     else if (!known(kinetic_m))
         kinetic_rate_ms_ = 0;
@@ -135,6 +160,12 @@ void StateMapper::derive(const AircraftState &s, double t_s)
     } else {
         derived_.vario_ms = gnss_te_ms_ = plain_vario;
     }
+
+    // However absurd a value that got this far, the filters go on from a
+    // number, never from NaN or infinity.
+    for (double *state : {&plain_vario_ms_, &kinetic_rate_ms_, &gnss_te_ms_, &derived_.vario_ms})
+        if (!std::isfinite(*state))
+            *state = 0;
 
     last_altitude_m_ = altitude;
     last_sim_time_s_ = s.sim_time_s;

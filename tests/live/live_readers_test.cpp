@@ -2,13 +2,19 @@
 // feed addresses, good and bad.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "feed_address.h"
+#include "feed_reader.h"
+#include "live_panel.h"
 #include "fgfs_packet.h"
 #include "nmea_sentences.h"
 #include "nmea_text.h"
@@ -86,6 +92,14 @@ TEST(FgfsPacket, RejectsMalformedPackets)
         {"latitude 91", "22.0,91.0,-22.6,3033.6,924.6,51.9,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "position"},
         {"longitude -181", "22.0,63.9,-181,3033.6,924.6,51.9,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "position"},
         {"wind from 361", "22.0,63.9,-22.6,3033.6,924.6,51.9,51.97,-0.5,-0.4,-2.4,0.0,14.0,361,feet", "wind"},
+        // Finite but absurd: each would poison the vario's filters.
+        {"altitude 1e10 m", "22.0,63.9,-22.6,3033.6,1e10,51.9,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "altitude (m)"},
+        {"altitude 1e308 ft", "22.0,63.9,-22.6,1e308,924.6,51.9,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "altitude (ft)"},
+        {"IAS 1e300", "22.0,63.9,-22.6,3033.6,924.6,1e300,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "indicated"},
+        {"TAS -1e300", "22.0,63.9,-22.6,3033.6,924.6,51.9,-1e300,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "true"},
+        {"vario 1e9 ft/s", "22.0,63.9,-22.6,3033.6,924.6,51.9,51.97,1e9,-0.4,-2.4,0.0,14.0,250.0,feet", "vertical"},
+        {"yaw rate 1e5", "22.0,63.9,-22.6,3033.6,924.6,51.9,51.97,-0.5,-0.4,1e5,0.0,14.0,250.0,feet", "yaw"},
+        {"wind 1e6 kt", "22.0,63.9,-22.6,3033.6,924.6,51.9,51.97,-0.5,-0.4,-2.4,0.0,1e6,250.0,feet", "wind"},
     };
     for (const Case &c : cases) {
         AircraftState s;
@@ -220,6 +234,94 @@ TEST(FeedAddresses, ReadWhatUsersWrite)
             ASSERT_TRUE(a.has_value()) << c.address_text << ": " << error;
             EXPECT_EQ(a->text(), c.text);
         }
+    }
+}
+
+// Input over the reader's limit, on each transport: dropped whole (its
+// head is not handed on cut, its tail not as a line of its own) and told,
+// and the good input after it read as ever.
+TEST(FeedReaderLimits, OversizeInputIsDroppedWholeAndCounted)
+{
+    struct Case {
+        const char *what;
+        const char *transport; // "udp", "tcp", "serial"
+        panelhost::FeedReaderOptions options;
+        std::string oversize; // sent first
+        std::string good;     // then this
+        std::vector<std::string> handed_on; // all the handler gets
+    };
+    panelhost::FeedReaderOptions condor;
+    condor.whole_datagrams = true;
+    condor.max_line = 4096;
+    panelhost::FeedReaderOptions gpsd;
+    gpsd.max_line = 16384;
+    panelhost::FeedReaderOptions nmea_lines;
+    // A Condor datagram of 65,000 bytes, a pair straddling its 4096th byte.
+    std::string big_datagram = std::string(4090, ';') + "airspeed=27.5\r\n";
+    big_datagram += std::string(65000 - big_datagram.size(), ';');
+    // A gpsd report of 16.5 KB whose tail past 16,384 bytes reads as a report.
+    const std::string tail = R"({"class":"TPV","mode":3,"lat":10.0,"lon":20.0})";
+    const std::string big_report =
+        R"({"class":"SKY","x":")" + std::string(16384 - 20, 'x') + tail + "\n";
+    const std::string long_sentence = "$GPRMC," + std::string(1100, '9') + "\r\n";
+    const std::vector<Case> cases = {
+        {"a Condor datagram", "udp", condor, big_datagram, "airspeed=30\r\n", {"airspeed=30\r\n"}},
+        {"a line in a datagram", "udp", nmea_lines, long_sentence + "$GPGGA,short", "$GPGGA,good",
+         {"$GPGGA,short", "$GPGGA,good"}},
+        {"a gpsd report", "tcp", gpsd, big_report, R"({"class":"TPV","mode":3})" "\n",
+         {R"({"class":"TPV","mode":3})"}},
+        {"an NMEA line", "serial", nmea_lines, long_sentence, "$GPRMC,good\r\n", {"$GPRMC,good"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        std::atomic<int> dropped = 0;
+        panelhost::FeedReaderOptions options = c.options;
+        options.on_oversize = [&] { ++dropped; };
+        auto take = [&](std::string_view line) {
+            std::lock_guard lock(mutex);
+            lines.emplace_back(line);
+        };
+        const std::string transport = c.transport;
+        std::unique_ptr<livetest::TcpServer> server;
+        std::unique_ptr<livetest::PseudoTerminal> terminal;
+        panelhost::FeedAddress address;
+        address.host = "127.0.0.1";
+        if (transport == "tcp") {
+            server = std::make_unique<livetest::TcpServer>();
+            address.kind = panelhost::FeedAddress::kTcp;
+            address.port = server->port();
+        } else if (transport == "serial") {
+            terminal = std::make_unique<livetest::PseudoTerminal>();
+            address.kind = panelhost::FeedAddress::kSerial;
+            address.device = terminal->serial_device();
+            address.baud = panelhost::kNmeaDefaultBaud;
+        }
+        panelhost::FeedReader reader(address, take, options);
+        std::function<void(const std::string &)> send;
+        std::unique_ptr<livetest::UdpSender> udp;
+        if (transport == "udp") {
+            udp = std::make_unique<livetest::UdpSender>(reader.bound_port());
+            send = [&](const std::string &bytes) { udp->send(bytes); };
+        } else if (transport == "tcp") {
+            ASSERT_TRUE(server->accept_client());
+            send = [&](const std::string &bytes) { server->send(bytes); };
+        } else {
+            send = [&](const std::string &bytes) { terminal->send(bytes); };
+        }
+        send(c.oversize);
+        send(c.good);
+        EXPECT_TRUE(livetest::wait_until(
+            [&] {
+                std::lock_guard lock(mutex);
+                return !lines.empty() && lines.back() == c.handed_on.back();
+            },
+            std::chrono::seconds(5)))
+            << "the good input never came";
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(dropped, 1);
+        EXPECT_EQ(lines, c.handed_on);
     }
 }
 

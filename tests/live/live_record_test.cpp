@@ -15,13 +15,20 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include <sys/wait.h>
 
 #include "igc_reader.h"
+#include "live_recorder.h"
 #include "live_panel.h"
 #include "live_run.h"
 #include "stop_signal.h"
+#include "run_panelhost.h"
 #include "temp_folder.h"
 
 namespace {
@@ -154,6 +161,277 @@ TEST(LiveRecord, FlightGearSessionReplaysOntoItsPackets)
         ++rows, last = row;
     EXPECT_GT(rows, 300);
     EXPECT_NE(last.find("Z,"), std::string::npos) << last;
+}
+
+// The recorder on its own, fed the states a session applies: the source's
+// clock at each, and the panel's (advancing as the frames do).
+class RecorderClock : public testing::Test {
+protected:
+    struct Step {
+        double sim_s; // NaN: a source without a clock
+        double panel_step_s;
+        int repeat;
+    };
+
+    void record(const std::vector<Step> &steps)
+    {
+        double t = 10;
+        panelhost::LiveRecorder recorder(
+            host, folder.path(), log,
+            [] { return panelhost::LiveRecorder::WallClock::time_point(std::chrono::seconds(1765670400)); },
+            [&t] { return t; });
+        for (const Step &step : steps)
+            for (int k = 0; k < step.repeat; ++k) {
+                panelhost::AircraftState s;
+                s.latitude_deg = 46 + t * 1e-5;
+                s.longitude_deg = 7;
+                s.altitude_m = 1000;
+                s.sim_time_s = step.sim_s + k * step.panel_step_s;
+                t += step.panel_step_s;
+                // The mapper's time, as the frame input gives it: the
+                // source's clock where it has one.
+                recorder.applied(s, panelhost::DerivedValues{}, panelhost::known(s.sim_time_s) ? s.sim_time_s : t);
+            }
+        std::string error;
+        ASSERT_TRUE(recorder.finish(error)) << error;
+        segments = recorder.segments();
+        csv_memory = recorder.csv_memory_bytes();
+        std::ostringstream warnings;
+        flight = panelhost::parse_igc(read_file(folder.path() / "flight.igc"), "flight.igc", warnings);
+        EXPECT_EQ(warnings.str(), "");
+        std::istringstream csv(read_file(folder.path() / "flight.csv"));
+        std::string row;
+        std::getline(csv, row);
+        rows.clear();
+        while (std::getline(csv, row))
+            rows.push_back(row);
+    }
+
+    // The CSV's flight seconds count 0, 1, 2, ... and each row's UTC is its own second's.
+    void expect_rows_whole()
+    {
+        std::string last_utc;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_TRUE(rows[r].starts_with(std::to_string(r) + ",")) << rows[r].substr(0, 40);
+            const size_t z = rows[r].find("Z,");
+            ASSERT_NE(z, std::string::npos) << rows[r];
+            const std::string utc = rows[r].substr(z - 19, 20);
+            EXPECT_GT(utc, last_utc) << "row " << r;
+            last_utc = utc;
+        }
+    }
+
+    testsupport::TempFolder folder;
+    panelhost::Host host{PANEL_MODULE_DIR};
+    std::ostringstream log;
+    int segments = 0;
+    size_t csv_memory = 0;
+    panelhost::IgcFlight flight;
+    std::vector<std::string> rows;
+};
+
+TEST_F(RecorderClock, AJumpAheadStartsANewSegmentWithoutFillingTheGap)
+{
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        int fixes_at_least;
+    };
+    const Case cases[] = {
+        // FlightGear: three packets, then one 1e9 s on, then on from there.
+        {"FlightGear", {{100, 0.5, 3}, {1000000100, 0.5, 10}}, 6},
+        // X-Plane's running time set to 1e6 in one answer.
+        {"X-Plane", {{50, 0.5, 8}, {1e6, 0.5, 8}}, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.str("");
+        record(c.steps);
+        EXPECT_EQ(segments, 2);
+        // Seconds 0..(the panel's time): no row for the second skipped.
+        EXPECT_LE(rows.size(), 10u);
+        EXPECT_GE(rows.size(), 5u);
+        expect_rows_whole();
+        EXPECT_GE(static_cast<int>(flight.fixes.size()), c.fixes_at_least);
+        for (size_t k = 1; k < flight.fixes.size(); ++k)
+            EXPECT_EQ(flight.fixes[k].time_s - flight.fixes[k - 1].time_s, 1) << "fix " << k;
+        const std::string said = log.str();
+        EXPECT_NE(said.find("jumped ahead"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "reported once: " << said;
+    }
+}
+
+TEST_F(RecorderClock, AClockGoingBackStartsANewSegmentAndRecordsOn)
+{
+    // FlightGear restarted: its elapsed time from 0 again.
+    record({{100, 0.5, 10}, {0, 0.5, 20}});
+    EXPECT_EQ(segments, 2);
+    // 15 s of the panel's time: a fix and a row for each of its seconds.
+    EXPECT_GE(flight.fixes.size(), 14u);
+    EXPECT_GE(rows.size(), 14u);
+    EXPECT_LE(rows.size(), 16u);
+    expect_rows_whole();
+    EXPECT_NE(log.str().find("went back from 104.5 s to 0.0 s"), std::string::npos) << log.str();
+}
+
+TEST_F(RecorderClock, SilencesFastFeedsAndJitterAreNoBreak)
+{
+    struct Case {
+        const char *what;
+        std::vector<Step> steps;
+        size_t rows;
+    };
+    const Case cases[] = {
+        // The feed silent for 20 s (the panel's frames go on with the last
+        // state), then on where the sim's clock stands.
+        {"a silence", {{100, 0.5, 4}, {101.5, 0.05, 1}, {101.5, 0.5, 40}, {121.5, 0.5, 4}}, 24},
+        // A recording sent 20 times faster than it was flown.
+        {"a fast replay", {{0, 0.04, 1}, {0.8, 0.04, 1}, {1.6, 0.04, 1}, {2.4, 0.04, 1}, {3.2, 0.04, 1}}, 4},
+        // A sim stepping back a tenth of a second, then on.
+        {"jitter", {{10, 0.5, 4}, {11.4, 0.5, 1}, {11.8, 0.5, 6}}, 5},
+        // No clock of its own: the panel's.
+        {"no source clock", {{panelhost::kUnknown, 0.5, 20}}, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        log.str("");
+        record(c.steps);
+        EXPECT_EQ(segments, 1);
+        EXPECT_EQ(log.str(), "");
+        EXPECT_NEAR(static_cast<double>(rows.size()), static_cast<double>(c.rows), 1.0);
+        expect_rows_whole();
+    }
+}
+
+TEST_F(RecorderClock, MemoryHoldsNoRowsOfALongSession)
+{
+    // Three hours at 2 Hz.
+    record({{0, 0.5, 3 * 3600 * 2}});
+    EXPECT_GE(rows.size(), 3u * 3600);
+    EXPECT_LT(csv_memory, 4096u);
+}
+
+// The real program, flying FlightGear packets at 20 a second (the sim's
+// clock running 5 times the panel's, to cover seconds quickly).
+class LiveProcess : public testing::Test {
+protected:
+    void start()
+    {
+        port = free_udp_port();
+        dir = folder->path() / "live";
+        pid = testsupport::start_panelhost({"run", "--fgfs", "127.0.0.1:" + std::to_string(port), "--out",
+                                            dir.string(), "--no-audio-vario", "--waypoints", EXAMPLES_DIR "/ROUTICA.dat"},
+                                           *folder);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(wait_for(dir / "live.png", std::chrono::seconds(60))) << "the session never flew";
+    }
+
+    // Sends packets for `seconds` of the panel's time; the sim's clock of the last.
+    double fly(double seconds)
+    {
+        livetest::UdpSender sender(port);
+        const int packets = static_cast<int>(seconds * 20);
+        for (int k = 0; k < packets; ++k, ++sent) {
+            const double t = 100 + offset + sent * 0.25;
+            char packet[256];
+            std::snprintf(packet, sizeof packet,
+                          "%.2f,46.%07d,7.5,3000,%.1f,50.0,52.0,-3.0,0.0,0.0,0.0,10,270,feet\n", t, sent * 40,
+                          1000 - sent * 0.2);
+            sender.send(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 100 + (sent - 1) * 0.25;
+    }
+    double offset = 0; // added to the sim's clock from now on
+
+    std::unique_ptr<testsupport::TempFolder> folder = std::make_unique<testsupport::TempFolder>();
+    fs::path dir;
+    int port = 0;
+    pid_t pid = -1;
+    int sent = 0;
+};
+
+// The IGC whole: every line ended, the reader warns of nothing, one fix a
+// second; the CSV whole: every row ended, of the header's width, its
+// seconds counting on. Returns the fixes and rows.
+void expect_whole_record(const fs::path &dir, size_t &fixes, size_t &rows)
+{
+    const std::string igc = read_file(dir / "flight.igc");
+    ASSERT_FALSE(igc.empty()) << "no IGC";
+    EXPECT_TRUE(igc.ends_with("\r\n")) << "a torn last line: " << igc.substr(igc.rfind('\n') + 1);
+    std::ostringstream warnings;
+    const panelhost::IgcFlight flight = panelhost::parse_igc(igc, "flight.igc", warnings);
+    EXPECT_EQ(warnings.str(), "");
+    for (size_t k = 1; k < flight.fixes.size(); ++k)
+        EXPECT_EQ(flight.fixes[k].time_s - flight.fixes[k - 1].time_s, 1) << "fix " << k;
+    fixes = flight.fixes.size();
+
+    const std::string csv = read_file(dir / "flight.csv");
+    ASSERT_FALSE(csv.empty()) << "no CSV";
+    EXPECT_TRUE(csv.ends_with("\n")) << "a torn last row: " << csv.substr(csv.rfind('\n', csv.size() - 2));
+    std::istringstream lines(csv);
+    std::string header, row;
+    std::getline(lines, header);
+    const auto commas = std::count(header.begin(), header.end(), ',');
+    rows = 0;
+    while (std::getline(lines, row)) {
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), commas) << row;
+        EXPECT_TRUE(row.starts_with(std::to_string(rows) + ",")) << row.substr(0, 40);
+        ++rows;
+    }
+}
+
+// kill -9 at a random moment of a live recording: both files whole up to
+// their last second, and that second close to the last packet's.
+TEST_F(LiveProcess, KilledOutrightTheRecordIsWholeUpToItsLastSecond)
+{
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        folder = std::make_unique<testsupport::TempFolder>();
+        sent = 0;
+        start();
+        const double flown = 1.5 + std::uniform_real_distribution<double>(0, 2.5)(random);
+        const double last_sim = fly(flown);
+        // The kill lands anywhere within a frame or two of the last packet.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 60)(random)));
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        size_t fixes = 0, rows = 0;
+        expect_whole_record(dir, fixes, rows);
+        // The sim's seconds from 100 to the last packet's, less the one or
+        // two a frame had not yet applied.
+        const double seconds = last_sim - 100;
+        EXPECT_GE(static_cast<double>(fixes), seconds - 2) << "flew " << seconds << " s";
+        EXPECT_GE(static_cast<double>(rows), seconds - 2) << "flew " << seconds << " s";
+    }
+}
+
+// The terminal closed: the run ends as on Ctrl-C, its record flushed and
+// its summary said.
+// On the way, the sim's clock jumps a billion seconds ahead: said once, a
+// new segment, no rows for the seconds skipped.
+TEST_F(LiveProcess, HangUpEndsTheRunLikeTerm)
+{
+    start();
+    fly(1.5);
+    offset = 1e9;
+    const double flown_sim_s = fly(1.5) - 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    const testsupport::HostRun run = testsupport::finish_panelhost(pid, *folder);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    size_t fixes = 0, rows = 0;
+    expect_whole_record(dir, fixes, rows);
+    EXPECT_GE(static_cast<double>(fixes), flown_sim_s - 2);
+    EXPECT_LE(static_cast<double>(rows), flown_sim_s + 3);
+    const size_t said = run.err.find("the source's clock jumped ahead");
+    EXPECT_NE(said, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("the source's clock", said + 1), std::string::npos) << "said more than once: " << run.err;
+    EXPECT_NE(run.out.find("recorded " + std::to_string(fixes) + " fixes"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("feed fgfs"), std::string::npos) << run.err;
 }
 
 } // namespace

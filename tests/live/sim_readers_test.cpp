@@ -81,6 +81,12 @@ TEST(XplanePackets, AnswersOfBothVersionsAndBadOnes)
         {"an infinity", rref_answer({{xp::kVerticalMs, INFINITY}})},
         {"too short", "RRE"},
         {"too long", rref_answer(std::vector<std::pair<int32_t, float>>(200, {0, 1.0f}))},
+        // Finite but absurd: each would poison the vario's filters.
+        {"an elevation of 3e38 m", rref_answer({{xp::kLatitude, 1.0f}, {xp::kElevation, 3e38f}})},
+        {"an IAS of 1e30 kt", rref_answer({{xp::kLatitude, 1.0f}, {xp::kIndicatedKt, 1e30f}})},
+        {"a climb of 1e6 m/s", rref_answer({{xp::kVerticalMs, 1e6f}})},
+        {"a latitude of 91", rref_answer({{xp::kLatitude, 91.0f}})},
+        {"a negative running time", rref_answer({{xp::kRunningTimeS, -5.0f}})},
     };
     for (const Case &c : bad) {
         EXPECT_FALSE(read(c.packet, values)) << c.what;

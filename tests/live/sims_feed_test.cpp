@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -20,6 +23,7 @@
 #include "run_panelhost.h"
 #include "sim_variables.h"
 #include "xplane_emulator.h"
+#include "xplane_packet.h"
 
 namespace {
 
@@ -173,6 +177,40 @@ TEST(XplaneFeed, FoundByItsBeacon)
         << feeds(panel);
 }
 
+// Answers to the panel's port from the X-Plane machine but another port (a
+// program beside X-Plane, or one forging its answers): never read.
+TEST(XplaneFeed, AnswersFromAnotherPortAreNotRead)
+{
+    livetest::XplaneEmulator xp;
+    fly_emulator(xp);
+    LivePanel panel;
+    panel.run("listen xplane 127.0.0.1:" + std::to_string(xp.port()) + "\n");
+    ASSERT_TRUE(livetest::wait_until([&] { return accepted(panel) >= 20; })) << feeds(panel);
+    // A forged latitude from 127.0.0.1, a port of its own, a thousand a second.
+    std::string forged = "RREF,";
+    const int32_t index = panelhost::xplane::kLatitude;
+    const float latitude = 10.0f;
+    forged.append(reinterpret_cast<const char *>(&index), 4);
+    forged.append(reinterpret_cast<const char *>(&latitude), 4);
+    std::atomic<bool> forging = true;
+    std::thread forger([&] {
+        livetest::UdpSender sender(panel.links().bound_port(0));
+        while (forging) {
+            sender.send(forged);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const uint64_t before = accepted(panel);
+    for (int k = 0; k < 50; ++k) {
+        panel.run("wait 0.02\n");
+        ASSERT_NEAR(var(panel, sim::latitude), 46.5, 1e-6) << "a forged answer was read";
+    }
+    forging = false;
+    forger.join();
+    // Only X-Plane's own answers (about 130 a second) were counted.
+    EXPECT_LT(accepted(panel) - before, 400u) << feeds(panel);
+}
+
 // Condor 2's sentences: position, then LXWP0 with the wind "from" 90.
 std::string condor_second(int second)
 {
@@ -226,7 +264,9 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
     // Bad datagrams: counted, dropped.
     udp.send("airspeed=fast\r\n");
     udp.send("no pairs here");
-    ASSERT_TRUE(livetest::wait_until([&] { return feeds(panel).find(" rejected 2 ") != std::string::npos; }))
+    // Over the size limit: dropped whole, not its first 4096 bytes read.
+    udp.send(datagram + std::string(65000 - datagram.size(), ';'));
+    ASSERT_TRUE(livetest::wait_until([&] { return feeds(panel).find(" rejected 3 ") != std::string::npos; }))
         << feeds(panel);
     panel.run("wait 0.2\n");
     // One source: the position from NMEA, the instruments from UDP (its

@@ -62,3 +62,43 @@ TEST(IgcRecorder, WhatItWritesReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+using namespace panelhost;
+
+// Values far past the B record's fields: clamped to the field's ends, not
+// rounded into a long first (where they overflow).
+TEST(IgcRecorder, AbsurdValuesClampToTheirFields)
+{
+    struct Case {
+        double altitude_m, tas_kt, vat_ms;
+        const char *altitude_field, *tas_field, *vat_field;
+    };
+    const Case cases[] = {
+        {1e308, 1e300, 1e300, "9999999999", "99999", "99999"},
+        {-1e308, -1e300, -1e300, "-9999-9999", "00000", "-9999"},
+        {1e19, 1e17, -1e17, "9999999999", "99999", "-9999"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.altitude_m);
+        std::ostringstream log;
+        IgcRecorder recorder(log);
+        AircraftState state;
+        state.latitude_deg = 51;
+        state.longitude_deg = 6;
+        state.altitude_m = c.altitude_m;
+        ASSERT_TRUE(recorder.fix({2026, 12, 14}, 3600, state, c.tas_kt, c.vat_ms));
+        const std::string text = log.str();
+        const size_t b = text.find("\r\nB");
+        ASSERT_NE(b, std::string::npos);
+        const std::string record = text.substr(b + 2, text.find("\r\n", b + 2) - b - 2);
+        // B HHMMSS DDMMmmmN DDDMMmmmE A PPPPP GGGGG TAS VAT
+        ASSERT_EQ(record.size(), 35u + 10u) << record;
+        EXPECT_EQ(record.substr(25, 10), c.altitude_field) << record;
+        EXPECT_EQ(record.substr(35, 5), c.tas_field) << record;
+        EXPECT_EQ(record.substr(40, 5), c.vat_field) << record;
+    }
+}
+
+} // namespace

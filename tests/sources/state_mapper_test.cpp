@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "host_variables.h"
 #include "sim_variables.h"
@@ -335,6 +337,72 @@ TEST_F(Mapper, AirspeedZeroOnTheGroundAfterAWhile)
     fly([](double) { return flying(0, 20); }, 20.1, FlyingState::kFlyingAfterS + 0.5);
     EXPECT_TRUE(mapper.derived().flying);
     EXPECT_NEAR(vars.get(61), 20 / kMsPerKt, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+// A glider as FlightGear or X-Plane send it, ten states a second: gliding
+// at 50 kt IAS, sinking 1 m/s (measured), its altitude falling to match.
+AircraftState gliding(double t)
+{
+    AircraftState s = flying(90, 26, 1500 - t);
+    s.indicated_airspeed_kt = 50;
+    s.vertical_speed_ms = -1;
+    s.sim_time_s = t;
+    return s;
+}
+
+// One absurd sample (or two in a row) in a steady glide: the vario stays a
+// number, is back on the glide's sink within a second of the glitch, and
+// never swings far on the way.
+TEST_F(Mapper, AGlitchDoesNotPoisonTheVario)
+{
+    struct Glitch {
+        const char *what;
+        std::function<void(AircraftState &)> apply;
+        int samples;
+    };
+    const Glitch glitches[] = {
+        {"altitude 50 km", [](AircraftState &s) { s.altitude_m = 50000; }, 1},
+        {"altitude 1e10 m", [](AircraftState &s) { s.altitude_m = 1e10; }, 2},
+        {"altitude -1e10 m", [](AircraftState &s) { s.altitude_m = -1e10; }, 1},
+        {"IAS 1e300 kt", [](AircraftState &s) { s.indicated_airspeed_kt = 1e300; }, 2},
+        {"TAS 1e300 kt", [](AircraftState &s) { s.true_airspeed_kt = 1e300; s.indicated_airspeed_kt = kUnknown; }, 2},
+        {"GNSS altitude 50 km, no vario", [](AircraftState &s) { s.altitude_m = 50000; s.vertical_speed_ms = kUnknown; }, 1},
+    };
+    for (const Glitch &g : glitches) {
+        SCOPED_TRACE(g.what);
+        mapper.reset();
+        const bool measured = !std::string(g.what).ends_with("no vario");
+        auto state = [&](double t) {
+            AircraftState s = gliding(t);
+            if (!measured)
+                s.vertical_speed_ms = kUnknown;
+            return s;
+        };
+        fly(state, 0, 30, 10);
+        const double steady = get_variable(vars, sim::vertical_speed);
+        ASSERT_NEAR(steady, -1, 0.2);
+        double worst = 0;
+        for (int k = 1; k <= 100; ++k) {
+            const double t = 30 + k / 10.0;
+            AircraftState s = state(t);
+            if (k <= g.samples)
+                g.apply(s);
+            mapper.apply(s, t, vars);
+            const double vario = get_variable(vars, sim::vertical_speed);
+            ASSERT_TRUE(std::isfinite(vario)) << "at " << t;
+            if (k > g.samples)
+                worst = std::max(worst, std::fabs(vario - steady));
+            if (k == g.samples + 10) {
+                EXPECT_NEAR(vario, steady, 0.3) << "one second after the glitch";
+            }
+        }
+        EXPECT_LT(worst, 1.0) << "the vario swung after the glitch";
+        EXPECT_NEAR(get_variable(vars, sim::vertical_speed), steady, 0.05);
+    }
 }
 
 } // namespace
