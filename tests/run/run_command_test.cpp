@@ -454,7 +454,8 @@ TEST(RunCommandTest, BadOptionsAndFilesSayWhatAndExit2)
         {{"run", "--speed", "0"}, "--speed"},
         {{"run", "--speed", "fast"}, "--speed"},
         {{"run", "a.igc", "b.igc"}, "b.igc"},
-        {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window or the served panel; give --window or --serve with it"},
+        {{"run", "short.igc", "--speed", "3"}, "--speed sets the pace of the window, the served panel or the NMEA output; give --window, --serve or --nmea-out with it"},
+        {{"run", "short.igc", "--nmea-out", "tcp:0", "--out", "o2"}, "NMEA output 'tcp:0': port '0' is not a number from 1 to 65535"},
         {{"run", "short.igc", "--script", "bad.script", "--fgfs", "0"}, "a flight log or --script cannot go with it"},
         {{"run", "--nmea", "udp:0", "short.igc"}, "a flight log or --script cannot go with it"},
     };
