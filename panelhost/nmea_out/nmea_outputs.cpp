@@ -103,11 +103,15 @@ void NmeaOutputs::present(uint64_t clock_ms)
 {
     if (sinks_.empty())
         return;
-    const std::string due = stream_.due(steady_seconds(), clock_ ? clock_(clock_ms) : wall_utc());
+    const double now = steady_seconds();
+    const std::string due = stream_.due(now, clock_ ? clock_(clock_ms) : wall_utc());
+    const bool service_due = now - last_service_s_ >= kServicePeriodS;
+    if (service_due)
+        last_service_s_ = now;
     for (const auto &sink : sinks_) {
-        if (due.empty())
+        if (service_due)
             sink->service();
-        else
+        if (!due.empty())
             sink->write(due);
     }
 }

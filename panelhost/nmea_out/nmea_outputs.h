@@ -63,8 +63,12 @@ public:
     void print_counts(std::ostream &out) const;
 
 private:
+    // New clients are taken, and gone ones let go, this often.
+    static constexpr double kServicePeriodS = 0.1;
+
     std::vector<std::unique_ptr<NmeaSink>> sinks_;
     NmeaStream stream_;
+    double last_service_s_ = -1e9;
     UtcClock clock_;
 };
 

@@ -123,14 +123,13 @@ public:
         setsockopt(listener_.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         const int rc = listener_.get() < 0 ? -1 : bind(listener_.get(), found->ai_addr, found->ai_addrlen);
         freeaddrinfo(found);
-        if (rc != 0 || listen(listener_.get(), 8) != 0)
+        if (rc != 0 || listen(listener_.get(), kMaxClients) != 0)
             throw NmeaOutError("NMEA output '" + address + "': cannot listen on " + hp.host + ":" +
                                std::to_string(hp.port) + ": " + errno_text());
     }
 
     void write(const std::string &sentences) override
     {
-        service();
         for (Client &c : clients_) {
             c.queue.push(sentences);
             c.open = c.open && c.queue.flush(c.fd.get(), true);

@@ -48,7 +48,9 @@ public:
     virtual ~NmeaSink() = default;
     // Hands over a batch of sentences; never blocks.
     virtual void write(const std::string &sentences) = 0;
-    // Housekeeping between batches: new clients, closed ones, queued bytes.
+    // Housekeeping, a few times a second: new clients, closed ones, queued
+    // bytes. write() only writes, so that many clients cost the frame a
+    // send each and nothing more.
     virtual void service() {}
     // The address as the user named it.
     virtual std::string name() const = 0;
