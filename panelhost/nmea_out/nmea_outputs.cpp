@@ -36,7 +36,7 @@ double steady_seconds()
 void add_nmea_out_option(CLI::App &command, NmeaOutOptions &options)
 {
     command.add_option("--nmea-out", options.addresses,
-                       "Send NMEA (GPRMC, GPGGA, PGRMZ, LXWP0, FLARM traffic) to a glide computer: "
+                       "Send NMEA (GPRMC, GPGGA, PGRMZ, LXWP0) to a glide computer: "
                        "tcp:[ADDR:]PORT (a server; 127.0.0.1 unless ADDR is named), udp:HOST:PORT, "
                        "pty:PATH (a pseudo-terminal linked at PATH) or a serial device /dev/NAME[:BAUD]; "
                        "repeatable")

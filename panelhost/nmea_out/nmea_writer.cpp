@@ -126,33 +126,4 @@ std::string format_lxwp0(const Lxwp0Values &v)
     return nmea_frame(body);
 }
 
-// $PFLAA,alarm,relN,relE,relV,idtype,id,track,turnrate,speed,climb,type
-std::string format_pflaa(const TrafficTarget &t)
-{
-    std::string body = "PFLAA," + std::to_string(t.alarm_level) + ',';
-    body += number(std::round(t.north_m), 0) + ',' + number(std::round(t.east_m), 0) + ',' +
-            number(std::round(t.up_m), 0) + ",2," + t.id + ',';
-    body += number(known(t.track_deg) ? std::fmod(std::round(wrap_degrees(t.track_deg)), 360.0) : kUnknown, 0) + ",,";
-    body += number(known(t.ground_speed_ms) ? std::round(t.ground_speed_ms) : kUnknown, 0) + ',';
-    body += number(t.climb_ms, 1) + ',';
-    char type[4];
-    std::snprintf(type, sizeof type, "%X", t.aircraft_type & 0xF);
-    body += type;
-    return nmea_frame(body);
-}
-
-// $PFLAU,rx,tx,gps,power,alarm,relbearing,alarmtype,relV,distance,id
-std::string format_pflau(int received, const TrafficTarget *most_urgent)
-{
-    std::string body = "PFLAU," + std::to_string(received) + ",1,2,1,";
-    if (most_urgent == nullptr || most_urgent->alarm_level == 0)
-        return nmea_frame(body + "0,,0,,,");
-    const TrafficTarget &t = *most_urgent;
-    const double bearing = std::atan2(t.east_m, t.north_m) * 180.0 / M_PI;
-    const double distance = std::hypot(t.north_m, t.east_m);
-    body += std::to_string(t.alarm_level) + ',' + number(std::round(bearing), 0) + ",2," +
-            number(std::round(t.up_m), 0) + ',' + number(std::round(distance), 0) + ',' + t.id;
-    return nmea_frame(body);
-}
-
 } // namespace panelhost

@@ -3,7 +3,6 @@
 //   GPRMC, GPGGA  position, fix, ground speed, track, UTC
 //   PGRMZ         pressure altitude, feet
 //   LXWP0         IAS, baro altitude, six vario readings, heading, wind
-//   PFLAU, PFLAA  FLARM traffic: the summary and one target
 // A value the source does not know (NaN) leaves its field empty, as a
 // receiver without that reading would.
 #pragma once
@@ -37,20 +36,5 @@ struct Lxwp0Values {
     double wind_from_deg = kUnknown, wind_speed_kt = kUnknown;
 };
 std::string format_lxwp0(const Lxwp0Values &v);
-
-// One FLARM target relative to the own aircraft.
-struct TrafficTarget {
-    std::string id;              // six hex digits of the ICAO/FLARM address (or a tail number)
-    double north_m = 0, east_m = 0, up_m = 0;
-    double track_deg = kUnknown; // over ground
-    double ground_speed_ms = kUnknown;
-    double climb_ms = kUnknown;
-    int alarm_level = 0;         // 0 none, 1 to 3 rising urgency
-    int aircraft_type = 1;       // FLARM's: 1 glider
-};
-std::string format_pflaa(const TrafficTarget &t);
-// The summary: how many targets are received, and the most urgent one
-// (null for none) with its bearing and distance.
-std::string format_pflau(int received, const TrafficTarget *most_urgent);
 
 } // namespace panelhost

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sstream>
@@ -229,6 +230,67 @@ TEST(NmeaOutPanel, RealGpsdFollowsAReplayedFlight)
         }
     }
     EXPECT_GE(climbs, 10);
+}
+
+// A live sim through `panelhost run --fgfs PORT --nmea-out tcp:PORT`: each
+// FlightGear packet's position reaches a TCP client, and the UTC is the
+// wall's (a live sim flies now).
+TEST(NmeaOutPanel, ALiveFlightGearFeedComesOutAsNmea)
+{
+    testsupport::TempFolder folder;
+    const int fgfs_port = free_port(), nmea_port = free_port();
+    const pid_t panel = testsupport::start_panelhost({"run", "--fgfs", "127.0.0.1:" + std::to_string(fgfs_port),
+                                                      "--nmea-out", "tcp:127.0.0.1:" + std::to_string(nmea_port),
+                                                      "--no-audio-vario", "--out", "o"},
+                                                     folder);
+    const int client = connect_when_listening(nmea_port);
+    ASSERT_GE(client, 0) << "the panel's NMEA server never listened";
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(fgfs_port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string received;
+    // 3 s of packets at 10 Hz, latitude stepping 1e-4 degrees (11 m) each.
+    for (int i = 0; i < 30; ++i) {
+        char packet[200];
+        std::snprintf(packet, sizeof packet,
+                      "%.3f,%.7f,8.0000000,3280.8,1000.0,50.00,52.00,0.00,0.0,0.0,0.0,10.0,270.0,0\n", 1.0 + i * 0.1,
+                      47.0 + i * 1e-4);
+        sendto(udp, packet, std::strlen(packet), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+        received += read_for(client, 100);
+    }
+    received += read_for(client, 300);
+    close(udp);
+    close(client);
+    kill(panel, SIGINT);
+    const auto run = testsupport::finish_panelhost(panel, folder);
+    int positions = 0, airspeeds = 0;
+    double last_latitude = 0;
+    const UtcStamp now = wall_utc();
+    for (const std::string &s : split_sentences(received)) {
+        ASSERT_FALSE(nmea_checked_body(s).empty()) << s;
+        AircraftState r;
+        if (s.starts_with("$GPRMC") && read_rmc(s, r) && known(r.latitude_deg)) {
+            // One of the packets' latitudes, to the sentence's rounding.
+            const double step = (r.latitude_deg - 47.0) / 1e-4;
+            EXPECT_NEAR(step, std::round(step), 2e-3) << s;
+            EXPECT_GE(r.latitude_deg, last_latitude) << "positions went back: " << s;
+            last_latitude = r.latitude_deg;
+            const double tod = std::atof(s.c_str() + 7);
+            const double seconds = std::floor(tod / 10000) * 3600 + std::floor(std::fmod(tod, 10000) / 100) * 60 +
+                                   std::fmod(tod, 100);
+            EXPECT_NEAR(std::fmod(seconds - now.seconds_of_day + 86400 + 43200, 86400) - 43200, 0, 30) << s;
+            ++positions;
+        }
+        if (s.starts_with("$LXWP0") && read_lxwp0(s, r)) {
+            EXPECT_NEAR(r.indicated_airspeed_kt, 50.0, 0.05) << s;
+            ++airspeeds;
+        }
+    }
+    EXPECT_GE(positions, 15) << received << run.err;
+    EXPECT_GE(airspeeds, 10) << received;
+    EXPECT_NEAR(last_latitude, 47.0 + 29e-4, 1e-7) << "the last packet's position is on the line";
 }
 
 } // namespace
