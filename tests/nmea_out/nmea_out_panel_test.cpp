@@ -152,6 +152,52 @@ TEST(NmeaOutPanel, ThePanelsOwnReaderFindsTheInstrumentsInTheStream)
     close(client);
 }
 
+TEST(NmeaOutPanel, ASeekJumpsTheStreamAndAPausedReplayHoldsIt)
+{
+    testsupport::WorkingFolder folder;
+    folder.write("f.igc", synthetic_igc(200));
+    Host host(PANEL_MODULE_DIR);
+    FrameLoop loop(host);
+    std::ostringstream out, err;
+    ScriptRunner runner(loop, out);
+    FlightOptions options;
+    options.fps = 1;
+    NmeaOutputs nmea;
+    const int port = free_port();
+    nmea.open("tcp:" + std::to_string(port));
+    nmea.listen_to(options.mapper);
+    const auto player = add_flight_commands(runner, options, err);
+    nmea.attach(loop, replay_utc_clock(player));
+    std::istringstream load("load w27_vario\nflight f.igc\nfly 10\n");
+    ASSERT_EQ(runner.run(load, "<test>", err), 0) << err.str();
+    const int client = connect_when_listening(port);
+    ASSERT_GE(client, 0);
+    usleep(1100 * 1000);
+    std::istringstream seek("seek 100\nfly 1\n");
+    ASSERT_EQ(runner.run_lines(seek, "<test>", err), 0) << err.str();
+    // Paused there: frames go on without input (the presenter called as a
+    // still frame calls it) for 2.5 s; the stream holds the place the seek
+    // took it to, its time too, once a second.
+    std::string held = read_for(client, 200);
+    for (int i = 0; i < 150; ++i) {
+        nmea.present(loop.clock_ms());
+        usleep(1000000 / 60);
+        held += read_for(client, 0);
+    }
+    std::vector<std::string> positions;
+    for (const std::string &s : split_sentences(held))
+        if (s.starts_with("$GPRMC"))
+            positions.push_back(s);
+    ASSERT_GE(positions.size(), 2u) << held;
+    EXPECT_LE(positions.size(), 4u) << held;
+    AircraftState jumped;
+    ASSERT_TRUE(read_rmc(positions.back(), jumped));
+    EXPECT_NEAR(jumped.latitude_deg, expected_latitude(kStartS + 101), 1e-6) << positions.back();
+    EXPECT_NE(positions.back().find(",120141.00,"), std::string::npos) << "the time jumps with the seek";
+    EXPECT_EQ(positions[positions.size() - 2], positions.back()) << "a paused replay moved";
+    close(client);
+}
+
 // A JSON number field of a gpsd report, NaN when absent.
 double json_number(const std::string &line, const std::string &key)
 {
