@@ -18,6 +18,7 @@
 #include "live_run.h"
 #include "live_session.h"
 #include "no_data_flag.h"
+#include "nmea_outputs.h"
 #include "option_checks.h"
 #include "panel_host.h"
 #include "platform_host.h"
@@ -211,7 +212,8 @@ bool explain_unknown_words(const CLI::App &app, int argc, char **argv)
 }
 
 int run_script(const std::string &file, const std::string &module_dir, const panelhost::FlightOptions &flight,
-               const panelhost::LiveOptions &live, const panelhost::ServeOptions &serve)
+               const panelhost::LiveOptions &live, const panelhost::ServeOptions &serve,
+               const panelhost::NmeaOutOptions &nmea_out)
 {
     std::ifstream in_file;
     std::istream *in = &std::cin;
@@ -233,10 +235,22 @@ int run_script(const std::string &file, const std::string &module_dir, const pan
     // that the caches do not change a picture.
     host.set_drawing_caches(env_or("PANELHOST_DRAWING_CACHES", "1") != "0");
     panelhost::ScriptRunner runner(host, std::cout);
-    panelhost::add_flight_commands(runner, flight, std::cerr);
+    std::optional<panelhost::NmeaOutputs> nmea;
+    try {
+        nmea.emplace(nmea_out);
+    } catch (const panelhost::NmeaOutError &e) {
+        std::cerr << "panelhost script: " << e.what() << '\n';
+        return 2;
+    }
+    // Whatever the script flies, a replay or a live feed, goes out as NMEA.
+    panelhost::FlightOptions fed = flight;
+    nmea->listen_to(fed.mapper);
+    const auto player = panelhost::add_flight_commands(runner, fed, std::cerr);
+    nmea->attach(runner.loop(), panelhost::replay_utc_clock(player));
+    panelhost::add_nmea_out_commands(runner, *nmea);
     std::optional<panelhost::LiveSession> live_session;
     try {
-        live_session.emplace(runner, live, std::cerr, false, flight.mapper);
+        live_session.emplace(runner, live, std::cerr, false, fed.mapper);
     } catch (const panelhost::FeedError &e) {
         std::cerr << "panelhost script: " << e.what() << '\n';
         return 2;
@@ -308,6 +322,8 @@ int main(int argc, char **argv)
     panelhost::add_live_options(*script, script_live, true);
     panelhost::ServeOptions script_serve;
     panelhost::add_serve_option(*script, script_serve);
+    panelhost::NmeaOutOptions script_nmea;
+    panelhost::add_nmea_out_option(*script, script_nmea);
     panelhost::RunOptions run_options;
     CLI::App *run = panelhost::add_run_subcommand(app, run_options);
     panelhost::LiveOptions run_live;
@@ -331,9 +347,10 @@ int main(int argc, char **argv)
     }
     if (*run) {
         // An option that would change nothing is a mistake worth saying.
-        if (run->count("--speed") != 0 && !run_options.window && run_options.serve.address.empty()) {
-            std::cerr << "panelhost run: --speed sets the pace of the window or the served panel; give --window "
-                         "or --serve with it "
+        const bool nmea_out = !run_options.nmea_out.addresses.empty();
+        if (run->count("--speed") != 0 && !run_options.window && run_options.serve.address.empty() && !nmea_out) {
+            std::cerr << "panelhost run: --speed sets the pace of the window, the served panel or the NMEA "
+                         "output; give --window, --serve or --nmea-out with it "
                          "(a headless run flies as fast as it can)\n";
             return 2;
         }
@@ -342,6 +359,9 @@ int main(int argc, char **argv)
                          "the navigator (docs/navigator.md, \"Flying a task\")\n";
             return 2;
         }
+        // A glide computer is fed in real time unless told otherwise.
+        if (nmea_out && run->count("--speed") == 0 && !run_options.window && run_options.serve.address.empty())
+            run_options.speed = 1;
         if (run_live.has_feeds() && (!run_options.flight.empty() || !run_options.script.empty())) {
             std::cerr << "panelhost run: a live feed (--fgfs, --nmea, --xplane, --condor, --condor-udp, --gpsd) "
                          "flies live; a flight log or --script cannot go with it\n";
@@ -370,19 +390,22 @@ int main(int argc, char **argv)
     script_serve.page_file = window_options.serve.page_file = run_options.serve.page_file = page;
     int status = 2;
     if (*script)
-        status = run_script(script_file, module_dir, flight, script_live, script_serve);
+        status = run_script(script_file, module_dir, flight, script_live, script_serve, script_nmea);
     else if (*window) {
         window_options.mapper = flight.mapper;
-        status = panelhost::run_window_command(window_options, module_dir, [&](panelhost::ScriptRunner &runner) {
-            panelhost::add_flight_commands(runner, flight, std::cerr);
-        });
+        status = panelhost::run_window_command(
+            window_options, module_dir, [&](panelhost::ScriptRunner &runner, panelhost::NmeaOutputs &nmea) {
+                panelhost::FlightOptions fed = flight;
+                nmea.listen_to(fed.mapper);
+                return panelhost::add_flight_commands(runner, fed, std::cerr);
+            });
     }
     else if (*run && run_live.has_feeds())
         status = panelhost::run_live_panel({module_dir,
                                             run_options.waypoints.empty() ? data_dir + "/demo/ROUTICA.dat"
                                                                           : run_options.waypoints,
                                             run_options.home, run_options.out_dir, run_options.force, run_options.window, flight.mapper,
-                                            run_options.serve},
+                                            run_options.serve, run_options.nmea_out},
                                            run_live, std::cout, std::cerr);
     else if (*run)
         status = panelhost::run_panel(run_options, {module_dir, data_dir}, flight, run_live, std::cout, std::cerr);

@@ -92,6 +92,12 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         }
     } report{*recorder, out, err, started};
     try {
+        // The glide computers get the sim's states as the recorder does,
+        // stamped with the wall's UTC: a live sim flies now.
+        NmeaOutputs nmea(setup.nmea_out);
+        nmea.listen_to(mapper);
+        nmea.attach(runner.loop());
+        add_nmea_out_commands(runner, nmea);
         LiveSession session(runner, live, err, true, mapper);
         flag_stalled_feeds(runner.loop(), session.links());
         std::optional<ServedPanel> served;
@@ -147,6 +153,9 @@ int run_live_panel(const LiveRunSetup &setup, const LiveOptions &live, std::ostr
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     } catch (const ServeError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    } catch (const NmeaOutError &e) {
         err << "panelhost run: " << e.what() << '\n';
         return 2;
     }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "live_session.h"
+#include "nmea_outputs.h"
 #include "serve_commands.h"
 
 namespace panelhost {
@@ -22,6 +23,7 @@ struct LiveRunSetup {
     bool window = false;
     MapperSettings mapper; // --wind, --units, --vario
     ServeOptions serve;    // --serve [ADDR:]PORT
+    NmeaOutOptions nmea_out; // --nmea-out ADDRESS
 };
 
 // Returns 0 after a clean end, 2 after a message on `err` for a feed, a

@@ -193,7 +193,7 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
     run->add_flag("--force", o.force, "Replace the run an --out folder already holds");
     run->add_flag("--window", o.window, "Fly it live in a window");
     run->add_option("--speed", o.speed, "In the window or served: flight seconds per second, 0.25 to 256 "
-                                        "(default 20)")
+                                        "(default 20; 1 with --nmea-out alone)")
         ->check(finite_number())
         ->check(CLI::Validator(
             [](std::string &text) -> std::string {
@@ -204,6 +204,7 @@ CLI::App *add_run_subcommand(CLI::App &app, RunOptions &o)
             },
             "SPEED"));
     add_serve_option(*run, o.serve);
+    add_nmea_out_option(*run, o.nmea_out);
     return run;
 }
 
@@ -246,7 +247,17 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     recorded.mapper.on_applied = [&moment, &plan](const AircraftState &s, const DerivedValues &, double) {
         moment = flight_moment(s, log_utc_text(plan.date, s.sim_time_s));
     };
+    std::unique_ptr<NmeaOutputs> nmea;
+    try {
+        nmea = std::make_unique<NmeaOutputs>(options.nmea_out);
+    } catch (const NmeaOutError &e) {
+        err << "panelhost run: " << e.what() << '\n';
+        return 2;
+    }
+    nmea->listen_to(recorded.mapper);
     const auto player = add_flight_commands(runner, recorded, flying_err);
+    nmea->attach(loop, replay_utc_clock(player));
+    add_nmea_out_commands(runner, *nmea);
     LiveSession live_session(runner, live, flying_err, options.window, flight_options.mapper);
     // The whole panel (the glider layout), then the flight.
     std::istringstream panel_line("panel " + default_layout_path() + "\n");
@@ -306,6 +317,12 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
             loop.pacer().set_speed(options.speed);
         }
     }
+    // A glide computer follows the flight as it would a real one: paced,
+    // as a served run is.
+    if (!window && !nmea->empty()) {
+        loop.set_paced(true);
+        loop.pacer().set_speed(options.speed);
+    }
     std::unique_ptr<ReplayControls> controls;
     if (window)
         controls = std::make_unique<ReplayControls>(loop, *player, *player->flight(), window->window(),
@@ -325,6 +342,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
     controls.reset();
     window.reset();
     progress.finish();
+    nmea->print_counts(flying_err);
     if (status != 0 && !stopped)
         return status;
 

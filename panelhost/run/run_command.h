@@ -11,6 +11,7 @@
 #include "serve_commands.h"
 
 #include "live_session.h"
+#include "nmea_outputs.h"
 #include "sources/flight_commands.h"
 
 namespace CLI {
@@ -30,6 +31,7 @@ struct RunOptions {
     bool window = false;   // fly it live in the window
     double speed = 20;     // in the window or served: flight seconds per wall-clock second
     ServeOptions serve;    // --serve [ADDR:]PORT
+    NmeaOutOptions nmea_out; // --nmea-out ADDRESS: paced like a served run
 };
 
 // The `run` subcommand and its options, filling `options`.

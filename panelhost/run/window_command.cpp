@@ -21,11 +21,12 @@ CLI::App *add_window_command(CLI::App &app, WindowCommandOptions &options)
                      "End when the script ends instead of staying open");
     add_live_options(*window, options.live, true);
     add_serve_option(*window, options.serve);
+    add_nmea_out_option(*window, options.nmea_out);
     return window;
 }
 
 int run_window_command(const WindowCommandOptions &options, const std::string &module_dir,
-                       const std::function<void(ScriptRunner &)> &add_commands)
+                       const AddCommands &add_commands)
 {
     Host host(module_dir);
     // A script alone loads its own gauges (with `load` or `panel`); the
@@ -44,10 +45,16 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
     }
     FrameLoop loop(host);
     ScriptRunner runner(loop, std::cout);
-    if (add_commands)
-        add_commands(runner);
     try {
-        LiveSession live(runner, options.live, std::cerr, true, options.mapper);
+        NmeaOutputs nmea(options.nmea_out);
+        std::shared_ptr<FlightPlayer> player;
+        if (add_commands)
+            player = add_commands(runner, nmea);
+        nmea.attach(loop, replay_utc_clock(player));
+        add_nmea_out_commands(runner, nmea);
+        MapperSettings live_mapper = options.mapper;
+        nmea.listen_to(live_mapper);
+        LiveSession live(runner, options.live, std::cerr, true, live_mapper);
         flag_stalled_feeds(runner.loop(), live.links());
         WindowOptions window = options.window;
         std::optional<ServedPanel> served;
@@ -65,6 +72,9 @@ int run_window_command(const WindowCommandOptions &options, const std::string &m
         std::cerr << "panelhost window: " << e.what() << '\n';
         return 2;
     } catch (const ServeError &e) {
+        std::cerr << "panelhost window: " << e.what() << '\n';
+        return 2;
+    } catch (const NmeaOutError &e) {
         std::cerr << "panelhost window: " << e.what() << '\n';
         return 2;
     }

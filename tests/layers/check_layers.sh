@@ -8,6 +8,7 @@
 #   sources  panelhost/sources/ flight sources, the state mapper, flight commands
 #   waypoints panelhost/waypoints/ the pilot's waypoint files (ROUTICA.dat, CUP)
 #   live     panelhost/live/    live feeds
+#   nmea_out panelhost/nmea_out/ the NMEA output to glide computers
 #   serve    panelhost/serve/   the panel streamed to browsers
 #   window   panelhost/window/  the SDL window
 #   run      panelhost/run/     the commands: run, live runs, window
@@ -20,7 +21,7 @@
 set -u
 src=${1:?usage: check_layers.sh SOURCE_DIR}
 host="$src/panelhost"
-parts=(core drive script replay sources waypoints live serve window run)
+parts=(core drive script replay sources waypoints live nmea_out serve window run)
 
 rank_of_part() {
     local i
