@@ -1,6 +1,7 @@
 #include "igc_reader.h"
 
 #include "../clock_text.h"
+#include "airspeed_plausibility.h"
 
 #include <cmath>
 #include <cstdio>
@@ -192,6 +193,10 @@ void IgcParser::extensions(std::string_view text)
             vat = Extension{first - 1, last - 1};
     }
     have_i_record_ = true;
+    if (ias)
+        ias_columns_ = ias;
+    if (tas)
+        tas_columns_ = tas;
     ias_ = ias;
     tas_ = tas;
     vat_ = vat;
@@ -245,7 +250,9 @@ void IgcParser::fix(std::string_view text)
         warned_undeclared_ = true;
         warn("B record carries bytes past its altitudes but no I record declares them; extensions ignored");
     }
-    // Recorders write them with two decimals: IAS and TAS in 1/100 km/h, VAT in cm/s.
+    // IAS and TAS carry whole km/h in their first three digits and
+    // decimals in any further ones (a five-digit 12045 is 120.45 km/h, a
+    // three-digit 120 is 120 km/h); VAT is written in cm/s.
     for (auto [ext, value, name] : {std::tuple{&ias_, &f.ias_kmh, "IAS"}, std::tuple{&tas_, &f.tas_kmh, "TAS"},
                                     std::tuple{&vat_, &f.vat_ms, "VAT"}}) {
         if (!*ext)
@@ -259,7 +266,8 @@ void IgcParser::fix(std::string_view text)
             warn(std::string("B record ") + name + " extension is not a number; skipped");
             return;
         }
-        *value = *v / 100.0;
+        const size_t width = (*ext)->last - (*ext)->first + 1;
+        *value = ext == &vat_ ? *v / 100.0 : *v / std::pow(10.0, width > 3 ? static_cast<double>(width - 3) : 0.0);
     }
 
     const double time_of_day =
@@ -333,7 +341,33 @@ IgcFlight IgcParser::finish()
         warnings_ << file_ << ": " << (warned_ - kMaxWarnings) << " more malformed lines skipped\n";
     if (flight_.fixes.empty())
         throw IgcError(file_ + ": no usable fix (no well-formed B record)");
+    drop_implausible_airspeeds();
     return std::move(flight_);
+}
+
+// An airspeed extension whose values no flying glider shows (a scale the
+// reader does not know, a sensor not connected) would pin the airspeed
+// dial and drive the total-energy vario: it is named and dropped, and the
+// panel derives the airspeed from the positions as for a log without one.
+void IgcParser::drop_implausible_airspeeds()
+{
+    for (auto [field, name, columns] : {std::tuple{&IgcFix::ias_kmh, "IAS", ias_columns_},
+                                        std::tuple{&IgcFix::tas_kmh, "TAS", tas_columns_}}) {
+        const auto implausible = implausible_airspeed(flight_.fixes, field);
+        if (!implausible)
+            continue;
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      " reads a median of %.0f km/h while the ground speed says the glider flies (median %.0f km/h):"
+                      " not an airspeed; the panel derives it from the positions",
+                      implausible->median_airspeed_kmh, implausible->median_ground_speed_kmh);
+        warnings_ << file_ << ": " << name << " extension";
+        if (columns)
+            warnings_ << " (bytes " << columns->first + 1 << '-' << columns->last + 1 << ')';
+        warnings_ << figures << '\n';
+        for (IgcFix &f : flight_.fixes)
+            f.*field = kNaN;
+    }
 }
 
 IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::ostream &warnings)
