@@ -80,6 +80,8 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
             arrival - last_condor_udp_ < kCondorUdpFresh) {
             next.vertical_speed_ms = udp_vario;
             samples.count = 0;
+        } else if (used && samples.count > 0) {
+            vario_source_ = "LXWP0";
         }
         break;
     }
@@ -88,6 +90,8 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         used = read_condor_udp(data, next, fields, reason);
         if (used)
             last_condor_udp_ = arrival;
+        if (used && fields.vario)
+            vario_source_ = "UDP vario";
         break;
     }
     case LiveProtocol::kGpsd:
@@ -120,6 +124,12 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         samples_.count = 0;
     }
     last_arrival_ = arrival;
+}
+
+std::string LiveSource::vario_source() const
+{
+    std::lock_guard lock(mutex_);
+    return vario_source_;
 }
 
 int LiveSource::sample_index(Clock::time_point now) const
