@@ -48,8 +48,16 @@ void LiveRecorder::applied(const AircraftState &s, const DerivedValues &derived,
     const double vat_ms = known(s.te_vario_ms) || known(s.vertical_speed_ms) ? derived.vario_ms : kUnknown;
     igc_.fix({day.tm_year + 1900, day.tm_mon + 1, day.tm_mday}, epoch_s - midnight_s, s, tas_kt, vat_ms);
 
+    // Ground speed and track from the positions where the source sends none.
+    AircraftState with_track = s;
+    if (known(s.latitude_deg) && known(s.longitude_deg))
+        track_.add(session_s, s.latitude_deg, s.longitude_deg);
+    if (!known(s.ground_speed_ms) || !known(s.track_deg)) {
+        with_track.ground_speed_ms = track_.ground_speed_ms();
+        with_track.track_deg = track_.track_deg();
+    }
     while (session_s >= static_cast<double>(next_second_))
-        csv_.row(next_second_++, flight_moment(s, utc_text(epoch_s)));
+        csv_.row(next_second_++, flight_moment(with_track, utc_text(epoch_s)));
 }
 
 bool LiveRecorder::finish(std::string &error)

@@ -5,7 +5,8 @@
 // (FlightGear's elapsed time, say) where its data carries one, else the
 // panel's; the UTC is the wall clock at the first state plus that clock's
 // run since, so a feed replayed faster than real time records its own
-// timeline.
+// timeline. The CSV's ground speed and track are the source's, else
+// derived from its positions (track_from_positions.h).
 #pragma once
 
 #include <chrono>
@@ -19,6 +20,7 @@
 #include "panel_host.h"
 #include "sources/igc_recorder.h"
 #include "sources/state_mapper.h"
+#include "track_from_positions.h"
 
 namespace panelhost {
 
@@ -50,6 +52,7 @@ private:
     double start_epoch_s_ = 0;                // UTC then, seconds since 1970
     bool source_clock_ = false;               // the source's own clock, not the panel's
     long next_second_ = 0;
+    TrackFromPositions track_; // for a source that sends no ground speed or track
 };
 
 } // namespace panelhost
