@@ -166,7 +166,7 @@ void IgcParser::extensions(std::string_view text)
         warn("I record declares " + std::to_string(count) + " extensions but is cut short; ignored");
         return;
     }
-    std::optional<Extension> ias, tas, vat;
+    std::optional<Extension> ias, tas, vat, fxa;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view entry = text.substr(3 + 7 * i, 7);
         if (!digits(entry.substr(0, 4))) {
@@ -179,7 +179,7 @@ void IgcParser::extensions(std::string_view text)
             return;
         }
         const std::string_view code = entry.substr(4, 3);
-        if ((code == "IAS" || code == "TAS" || code == "VAT") && last - first + 1 > kMaxExtensionDigits) {
+        if ((code == "IAS" || code == "TAS" || code == "VAT" || code == "FXA") && last - first + 1 > kMaxExtensionDigits) {
             // Wider than any value needs: the extension is dropped, the fixes kept.
             warn("I record gives " + std::string(code) + " " + std::to_string(last - first + 1) +
                  " columns, more than any value needs; " + std::string(code) + " ignored");
@@ -191,6 +191,8 @@ void IgcParser::extensions(std::string_view text)
             tas = Extension{first - 1, last - 1};
         else if (code == "VAT")
             vat = Extension{first - 1, last - 1};
+        else if (code == "FXA")
+            fxa = Extension{first - 1, last - 1};
     }
     have_i_record_ = true;
     if (ias)
@@ -200,6 +202,7 @@ void IgcParser::extensions(std::string_view text)
     ias_ = ias;
     tas_ = tas;
     vat_ = vat;
+    fxa_ = fxa;
 }
 
 void IgcParser::fix(std::string_view text)
@@ -235,7 +238,7 @@ void IgcParser::fix(std::string_view text)
     f.longitude_deg = *longitude;
     f.valid = validity == 'A';
     f.pressure_altitude_m = f.gnss_altitude_m = kNaN;
-    f.ias_kmh = f.tas_kmh = f.vat_ms = kNaN;
+    f.ias_kmh = f.tas_kmh = f.vat_ms = f.accuracy_m = kNaN;
     f.line = line_;
     if (f.valid) {
         const auto pressure = signed_number(text.substr(25, 5)), gnss = signed_number(text.substr(30, 5));
@@ -249,6 +252,12 @@ void IgcParser::fix(std::string_view text)
     if (!have_i_record_ && text.size() > kFixBytes && !warned_undeclared_) {
         warned_undeclared_ = true;
         warn("B record carries bytes past its altitudes but no I record declares them; extensions ignored");
+    }
+    // The fix accuracy is whole metres; a field that is no number leaves the
+    // fix without one (it only weighs the fix).
+    if (fxa_ && fxa_->last < text.size()) {
+        if (const auto v = signed_number(text.substr(fxa_->first, fxa_->last - fxa_->first + 1)); v && *v > 0)
+            f.accuracy_m = *v;
     }
     // IAS and TAS carry whole km/h in their first three digits and
     // decimals in any further ones (a five-digit 12045 is 120.45 km/h, a

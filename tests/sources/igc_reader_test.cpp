@@ -352,15 +352,15 @@ TEST(IgcReader, LoggersIRecords)
 {
     struct Case {
         const char *what, *i_record, *tail;
-        double ias_kmh, tas_kmh;
+        double ias_kmh, tas_kmh, accuracy_m = NAN;
     } cases[] = {
         {"fix accuracy, engine noise, five-digit TAS and more",
          "I083638FXA3941ENL4246TAS4751GSP5254TRT5559VAT6063OAT6467ACZ", "0050121234509876090-012000250103", NAN,
-         123.45},
+         123.45, 5},
         {"new_zealand.igc's record", "I083638FXA3941ENL4246TAS4751GSP5254HDT5557TRT5862VAT6366OAT",
-         "0060041064510360179000000100019", NAN, 106.45},
-        {"fix accuracy, satellites, three-digit IAS", "I033638FXA3940SIU4143IAS", "00208092", 92, NAN},
-        {"three-digit IAS beside five-digit TAS", "I033638FXA3941IAS4246TAS", "00316217310", 162, 173.10},
+         "0060041064510360179000000100019", NAN, 106.45, 6},
+        {"fix accuracy, satellites, three-digit IAS", "I033638FXA3940SIU4143IAS", "00208092", 92, NAN, 2},
+        {"three-digit IAS beside five-digit TAS", "I033638FXA3941IAS4246TAS", "00316217310", 162, 173.10, 3},
         {"four-digit TAS, engine noise after it", "I023639TAS4042ENL", "1207015", NAN, 120.7},
     };
     for (const Case &c : cases) {
@@ -376,6 +376,11 @@ TEST(IgcReader, LoggersIRecords)
         }
         if (!std::isnan(c.tas_kmh)) {
             EXPECT_NEAR(f.fixes[0].tas_kmh, c.tas_kmh, 1e-9);
+        }
+        // The fix accuracy, which weighs the fix in the replay's track.
+        EXPECT_EQ(std::isnan(c.accuracy_m), std::isnan(f.fixes[0].accuracy_m));
+        if (!std::isnan(c.accuracy_m)) {
+            EXPECT_EQ(f.fixes[0].accuracy_m, c.accuracy_m);
         }
     }
 }
