@@ -11,8 +11,9 @@ namespace panelhost {
 
 namespace {
 
-// While Condor's UDP stream is this fresh, its vario is the one shown and
-// LXWP0's is left aside (the two would take turns on the needle).
+// While Condor's UDP stream is this fresh, its vario and airspeed are the
+// ones shown and LXWP0's are left aside (the two would take turns on the
+// needles).
 constexpr auto kCondorUdpFresh = std::chrono::seconds(3);
 
 } // namespace
@@ -70,7 +71,7 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
     }
     case LiveProtocol::kNmea:
     case LiveProtocol::kCondor: {
-        const double udp_vario = next.vertical_speed_ms;
+        const double udp_vario = next.vertical_speed_ms, udp_airspeed = next.true_airspeed_kt;
         switch (read_nmea_sentence(data, next, dialect_, &samples)) {
         case NmeaResult::kUsed: used = true; break;
         case NmeaResult::kIgnored: ++counts_.ignored; return;
@@ -79,6 +80,7 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         if (used && input == LiveProtocol::kCondor && last_condor_udp_ != Clock::time_point{} &&
             arrival - last_condor_udp_ < kCondorUdpFresh) {
             next.vertical_speed_ms = udp_vario;
+            next.true_airspeed_kt = udp_airspeed;
             samples.count = 0;
         } else if (used && samples.count > 0) {
             vario_source_ = "LXWP0";
