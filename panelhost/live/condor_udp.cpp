@@ -14,7 +14,7 @@ constexpr double kDegPerRad = 180.0 / kPi;
 // The slip ball's tube ends this far (radians) either side of centre.
 constexpr double kBallFullScaleRad = 0.25;
 
-enum Target { kNone, kTime, kAirspeed, kAltitude, kVario, kEvario, kTurnRate, kSlipBall, kBank };
+enum Target { kNone, kTime, kAirspeed, kAltitude, kVario, kTurnRate, kSlipBall, kBank };
 
 struct Key {
     std::string_view name;
@@ -28,7 +28,7 @@ constexpr Key kKeys[] = {
     {"airspeed", kAirspeed, -10, 200},
     {"altitude", kAltitude, -1000, 100000},
     {"vario", kVario, -100, 100},
-    {"evario", kEvario, -100, 100},
+    {"evario", kNone, -100, 100}, // the speed command in SC mode: not a vario
     {"nettovario", kNone, -100, 100},
     {"integrator", kNone, -100, 100},
     {"compass", kNone, -720, 720},
@@ -127,10 +127,12 @@ bool read_condor_udp(std::string_view datagram, AircraftState &state, CondorUdpF
         const double v = *value;
         switch (key->target) {
         case kTime: next.sim_time_s = v * 3600; break;
-        case kAirspeed: next.indicated_airspeed_kt = std::max(v, 0.0) * kKtPerMs; break;
+        case kAirspeed: next.true_airspeed_kt = std::max(v, 0.0) * kKtPerMs; break;
         case kAltitude: next.pressure_altitude_m = v; break;
-        case kVario: next.vertical_speed_ms = v; break;
-        case kEvario: next.te_vario_ms = v; break;
+        case kVario:
+            next.vertical_speed_ms = v;
+            seen.vario = true;
+            break;
         case kTurnRate: next.turn_rate_degps = v * kDegPerRad; break;
         case kSlipBall: next.slip = std::clamp(v / kBallFullScaleRad, -1.0, 1.0); break;
         case kBank: seen.bank_deg = v * kDegPerRad; break;

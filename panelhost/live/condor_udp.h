@@ -3,13 +3,15 @@
 // in SI units and radians. No position: that comes from Condor's NMEA port.
 // Keys the panel reads:
 //   time        hours of the day in the sim      -> sim_time_s
-//   airspeed    the airspeed indicator, m/s      -> indicated_airspeed_kt
+//   airspeed    true airspeed, m/s               -> true_airspeed_kt (the dial
+//               shows it through the density at the altitude, as any TAS)
 //   altitude    the altimeter, m                 -> pressure_altitude_m
-//   vario       the pneumatic variometer, m/s    -> vertical_speed_ms
-//   evario      the electronic (TE) vario, m/s   -> te_vario_ms
+//   vario       the variometer, m/s              -> vertical_speed_ms
 //   turnrate    the turn indicator, rad/s        -> turn_rate_degps
 //   slipball    the slip ball's deflection, rad  -> slip (-1..1)
-// and, known but not shown, nettovario, integrator, compass, yawstringangle,
+// and, known but not shown, evario (the electronic vario's needle, which
+// shows the speed command when the pilot switches that instrument to SC,
+// so never the vario), nettovario, integrator, compass, yawstringangle,
 // radiofrequency, yaw, pitch, bank, the quaternion, accelerations, speeds,
 // rates, gforce, height, wheelheight, turbulencestrength, surfaceroughness,
 // MC and water. An unknown key is skipped (a newer Condor may add some).
@@ -29,6 +31,7 @@ constexpr size_t kMaxCondorDatagram = 4096;
 struct CondorUdpFields {
     int known = 0;   // pairs of keys in the table
     int unknown = 0; // pairs of other keys
+    bool vario = false; // the datagram carried `vario`
     double bank_deg = kUnknown;
 };
 

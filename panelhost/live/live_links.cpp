@@ -197,6 +197,8 @@ void LiveLinks::print_counts(std::ostream &out) const
         }
         if (link->xplane)
             out << " (" << link->xplane->peer() << ")";
+        if (const std::string vario = link->source.vario_source(); !vario.empty())
+            out << "; vario from " << vario;
         out << '\n';
     }
 }

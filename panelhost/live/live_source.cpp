@@ -11,8 +11,9 @@ namespace panelhost {
 
 namespace {
 
-// While Condor's UDP stream is this fresh, its vario is the one shown and
-// LXWP0's is left aside (the two would take turns on the needle).
+// While Condor's UDP stream is this fresh, its vario and airspeed are the
+// ones shown and LXWP0's are left aside (the two would take turns on the
+// needles).
 constexpr auto kCondorUdpFresh = std::chrono::seconds(3);
 
 } // namespace
@@ -70,7 +71,7 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
     }
     case LiveProtocol::kNmea:
     case LiveProtocol::kCondor: {
-        const double udp_vario = next.vertical_speed_ms;
+        const double udp_vario = next.vertical_speed_ms, udp_airspeed = next.true_airspeed_kt;
         switch (read_nmea_sentence(data, next, dialect_, &samples)) {
         case NmeaResult::kUsed: used = true; break;
         case NmeaResult::kIgnored: ++counts_.ignored; return;
@@ -79,7 +80,10 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         if (used && input == LiveProtocol::kCondor && last_condor_udp_ != Clock::time_point{} &&
             arrival - last_condor_udp_ < kCondorUdpFresh) {
             next.vertical_speed_ms = udp_vario;
+            next.true_airspeed_kt = udp_airspeed;
             samples.count = 0;
+        } else if (used && samples.count > 0) {
+            vario_source_ = "LXWP0";
         }
         break;
     }
@@ -88,6 +92,8 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         used = read_condor_udp(data, next, fields, reason);
         if (used)
             last_condor_udp_ = arrival;
+        if (used && fields.vario)
+            vario_source_ = "UDP vario";
         break;
     }
     case LiveProtocol::kGpsd:
@@ -127,6 +133,12 @@ void LiveSource::reject(const std::string &reason)
     std::lock_guard lock(mutex_);
     ++counts_.rejected;
     last_rejection_ = reason;
+}
+
+std::string LiveSource::vario_source() const
+{
+    std::lock_guard lock(mutex_);
+    return vario_source_;
 }
 
 int LiveSource::sample_index(Clock::time_point now) const

@@ -70,6 +70,9 @@ public:
     std::string last_rejection() const;
 
     LiveProtocol protocol() const { return protocol_; }
+    // Where the vario shown comes from, for a feed that has a choice
+    // ("LXWP0", "UDP vario"); empty until one arrived.
+    std::string vario_source() const;
     // The Condor whose NMEA dialect the source reads from now on.
     void set_condor_version(int condor_version);
 
@@ -83,6 +86,7 @@ private:
     VarioSamples samples_;
     Clock::time_point samples_from_{};
     Clock::time_point last_condor_udp_{};
+    const char *vario_source_ = "";
     mutable std::mutex mutex_;
     std::optional<AircraftState> state_;
     LiveCounts counts_;

@@ -33,6 +33,7 @@ LiveRecorder::LiveRecorder(Host &host, const std::filesystem::path &dir, std::os
 void LiveRecorder::report_break(double from_s, double to_s)
 {
     ++breaks_;
+    track_.restart();
     if (breaks_ > kMaxBreakReports)
         return;
     const std::string utc = utc_text(start_epoch_s_ + record_s_);
@@ -109,10 +110,18 @@ void LiveRecorder::applied(const AircraftState &s, const DerivedValues &derived,
     if (igc_.fix({day.tm_year + 1900, day.tm_mon + 1, day.tm_mday}, epoch_s - midnight_s, s, tas_kt, vat_ms))
         igc_file_.flush();
 
+    // Ground speed and track from the positions where the source sends none.
+    AircraftState with_track = s;
+    if (known(s.latitude_deg) && known(s.longitude_deg))
+        track_.add(record_s_, s.latitude_deg, s.longitude_deg);
+    if (!known(s.ground_speed_ms) || !known(s.track_deg)) {
+        with_track.ground_speed_ms = track_.ground_speed_ms();
+        with_track.track_deg = track_.track_deg();
+    }
     // Each row at its own second (the state is the latest of them all).
     bool wrote = false;
     for (; record_s_ >= static_cast<double>(next_second_); ++next_second_, wrote = true)
-        csv_.row(next_second_, flight_moment(s, utc_text(start_epoch_s_ + static_cast<double>(next_second_))));
+        csv_.row(next_second_, flight_moment(with_track, utc_text(start_epoch_s_ + static_cast<double>(next_second_))));
     if (wrote)
         csv_.flush();
 }

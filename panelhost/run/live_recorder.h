@@ -12,6 +12,8 @@
 // filled for the seconds skipped, and the log says so. Each B record and
 // each row is written through to the file as it is made, so that a run
 // killed outright leaves its record whole up to its last second.
+// The CSV's ground speed and track are the source's, else derived from its
+// positions (track_from_positions.h).
 #pragma once
 
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "panel_host.h"
 #include "sources/igc_recorder.h"
 #include "sources/state_mapper.h"
+#include "track_from_positions.h"
 
 namespace panelhost {
 
@@ -81,6 +84,7 @@ private:
     double last_sim_t_s_ = 0;            // the panel's clock then
     int breaks_ = 0;
     long next_second_ = 0;
+    TrackFromPositions track_; // for a source that sends no ground speed or track
 };
 
 } // namespace panelhost

@@ -23,6 +23,13 @@ struct AircraftState {
     double altitude_m = kUnknown;                             // GNSS/true altitude (the best the source has)
     double pressure_altitude_m = kUnknown;
     double ground_speed_ms = kUnknown, track_deg = kUnknown;  // over ground; track clockwise from true north
+    // Where the source has them in step with its vertical speed (a replay's
+    // fitted track): the ground velocity's rate of change and that of the
+    // ground speed's kinetic height (ground speed^2 / 2g). The total
+    // energy's speed term in a steady wind follows from them without
+    // differencing speeds from frame to frame.
+    double ground_accel_east_ms2 = kUnknown, ground_accel_north_ms2 = kUnknown;
+    double ground_kinetic_rate_ms = kUnknown;
     double indicated_airspeed_kt = kUnknown;                  // IAS, where the source measures it
     double true_airspeed_kt = kUnknown;                       // TAS, where the source knows it
     double vertical_speed_ms = kUnknown;                      // plain vario (dh/dt), if the source measures it

@@ -9,8 +9,10 @@ namespace {
 
 constexpr double kMinAirspeedMs = 8.0;
 // The fit is rejected when the points stray from the circle by more than
-// this share of its radius (RMS): the glider did not fly a steady circle.
-constexpr double kMaxResidualShare = 0.25;
+// this share of its radius (RMS): the glider did not fly a steady circle
+// (the first turn into a thermal, slowing down). Such a circle's wind,
+// taken into the total energy, would read as lift and sink round the turn.
+constexpr double kMaxResidualShare = 0.1;
 
 // Solves the 3x3 system a x = b by Cramer's rule; false when singular.
 bool solve3(const double a[3][3], const double b[3], double x[3])

@@ -1,6 +1,7 @@
 #include "igc_reader.h"
 
 #include "../clock_text.h"
+#include "airspeed_plausibility.h"
 
 #include <cmath>
 #include <cstdio>
@@ -165,7 +166,7 @@ void IgcParser::extensions(std::string_view text)
         warn("I record declares " + std::to_string(count) + " extensions but is cut short; ignored");
         return;
     }
-    std::optional<Extension> ias, tas, vat;
+    std::optional<Extension> ias, tas, vat, fxa;
     for (size_t i = 0; i < count; ++i) {
         const std::string_view entry = text.substr(3 + 7 * i, 7);
         if (!digits(entry.substr(0, 4))) {
@@ -178,7 +179,7 @@ void IgcParser::extensions(std::string_view text)
             return;
         }
         const std::string_view code = entry.substr(4, 3);
-        if ((code == "IAS" || code == "TAS" || code == "VAT") && last - first + 1 > kMaxExtensionDigits) {
+        if ((code == "IAS" || code == "TAS" || code == "VAT" || code == "FXA") && last - first + 1 > kMaxExtensionDigits) {
             // Wider than any value needs: the extension is dropped, the fixes kept.
             warn("I record gives " + std::string(code) + " " + std::to_string(last - first + 1) +
                  " columns, more than any value needs; " + std::string(code) + " ignored");
@@ -190,11 +191,18 @@ void IgcParser::extensions(std::string_view text)
             tas = Extension{first - 1, last - 1};
         else if (code == "VAT")
             vat = Extension{first - 1, last - 1};
+        else if (code == "FXA")
+            fxa = Extension{first - 1, last - 1};
     }
     have_i_record_ = true;
+    if (ias)
+        ias_columns_ = ias;
+    if (tas)
+        tas_columns_ = tas;
     ias_ = ias;
     tas_ = tas;
     vat_ = vat;
+    fxa_ = fxa;
 }
 
 void IgcParser::fix(std::string_view text)
@@ -230,7 +238,7 @@ void IgcParser::fix(std::string_view text)
     f.longitude_deg = *longitude;
     f.valid = validity == 'A';
     f.pressure_altitude_m = f.gnss_altitude_m = kNaN;
-    f.ias_kmh = f.tas_kmh = f.vat_ms = kNaN;
+    f.ias_kmh = f.tas_kmh = f.vat_ms = f.accuracy_m = kNaN;
     f.line = line_;
     if (f.valid) {
         const auto pressure = signed_number(text.substr(25, 5)), gnss = signed_number(text.substr(30, 5));
@@ -245,7 +253,15 @@ void IgcParser::fix(std::string_view text)
         warned_undeclared_ = true;
         warn("B record carries bytes past its altitudes but no I record declares them; extensions ignored");
     }
-    // Recorders write them with two decimals: IAS and TAS in 1/100 km/h, VAT in cm/s.
+    // The fix accuracy is whole metres; a field that is no number leaves the
+    // fix without one (it only weighs the fix).
+    if (fxa_ && fxa_->last < text.size()) {
+        if (const auto v = signed_number(text.substr(fxa_->first, fxa_->last - fxa_->first + 1)); v && *v > 0)
+            f.accuracy_m = *v;
+    }
+    // IAS and TAS carry whole km/h in their first three digits and
+    // decimals in any further ones (a five-digit 12045 is 120.45 km/h, a
+    // three-digit 120 is 120 km/h); VAT is written in cm/s.
     for (auto [ext, value, name] : {std::tuple{&ias_, &f.ias_kmh, "IAS"}, std::tuple{&tas_, &f.tas_kmh, "TAS"},
                                     std::tuple{&vat_, &f.vat_ms, "VAT"}}) {
         if (!*ext)
@@ -259,7 +275,8 @@ void IgcParser::fix(std::string_view text)
             warn(std::string("B record ") + name + " extension is not a number; skipped");
             return;
         }
-        *value = *v / 100.0;
+        const size_t width = (*ext)->last - (*ext)->first + 1;
+        *value = ext == &vat_ ? *v / 100.0 : *v / std::pow(10.0, width > 3 ? static_cast<double>(width - 3) : 0.0);
     }
 
     const double time_of_day =
@@ -333,7 +350,33 @@ IgcFlight IgcParser::finish()
         warnings_ << file_ << ": " << (warned_ - kMaxWarnings) << " more malformed lines skipped\n";
     if (flight_.fixes.empty())
         throw IgcError(file_ + ": no usable fix (no well-formed B record)");
+    drop_implausible_airspeeds();
     return std::move(flight_);
+}
+
+// An airspeed extension whose values no flying glider shows (a scale the
+// reader does not know, a sensor not connected) would pin the airspeed
+// dial and drive the total-energy vario: it is named and dropped, and the
+// panel derives the airspeed from the positions as for a log without one.
+void IgcParser::drop_implausible_airspeeds()
+{
+    for (auto [field, name, columns] : {std::tuple{&IgcFix::ias_kmh, "IAS", ias_columns_},
+                                        std::tuple{&IgcFix::tas_kmh, "TAS", tas_columns_}}) {
+        const auto implausible = implausible_airspeed(flight_.fixes, field);
+        if (!implausible)
+            continue;
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      " reads a median of %.0f km/h while the ground speed says the glider flies (median %.0f km/h):"
+                      " not an airspeed; the panel derives it from the positions",
+                      implausible->median_airspeed_kmh, implausible->median_ground_speed_kmh);
+        warnings_ << file_ << ": " << name << " extension";
+        if (columns)
+            warnings_ << " (bytes " << columns->first + 1 << '-' << columns->last + 1 << ')';
+        warnings_ << figures << '\n';
+        for (IgcFix &f : flight_.fixes)
+            f.*field = kNaN;
+    }
 }
 
 IgcFlight parse_igc(std::string_view text, const std::string &file_name, std::ostream &warnings)

@@ -1,7 +1,9 @@
 // igc_reader.h - flight logs in the IGC format of glider flight recorders:
 // the header date (HFDTE, both forms), the I record's B-record extensions
-// (IAS indicated and TAS true airspeed, VAT total-energy vario, found by their three-letter
-// codes and byte columns; others ignored) and the B records (time, latitude
+// (IAS indicated and TAS true airspeed, VAT total-energy vario, FXA fix
+// accuracy, found by their three-letter
+// codes and byte columns; others ignored; an airspeed no flying glider shows
+// is reported and dropped, airspeed_plausibility.h) and the B records (time, latitude
 // DDMMmmmN, longitude DDDMMmmmE, validity A/V, pressure and GNSS altitude).
 //
 // A malformed line is skipped with "FILE:LINE: message" on the warnings
@@ -40,6 +42,7 @@ struct IgcFix {
     double ias_kmh;         // NaN when the log has no IAS extension
     double tas_kmh;         // NaN when the log has no TAS extension
     double vat_ms;          // NaN when the log has no VAT extension
+    double accuracy_m;      // FXA, the fix's estimated error; NaN when the log has none
     int line;               // line in the file
 };
 
@@ -78,6 +81,7 @@ private:
     void header(std::string_view text);
     void extensions(std::string_view text);
     void fix(std::string_view text);
+    void drop_implausible_airspeeds();
 
     struct Extension {
         size_t first, last; // 0-based byte offsets, inclusive
@@ -87,7 +91,8 @@ private:
     int line_ = 0;
     int warned_ = 0;
     IgcFlight flight_;
-    std::optional<Extension> ias_, tas_, vat_;
+    std::optional<Extension> ias_, tas_, vat_, fxa_;
+    std::optional<Extension> ias_columns_, tas_columns_; // the last declared, for messages
     bool have_i_record_ = false;
     bool warned_undeclared_ = false;
     // A fix far after the one before it, kept until the next fix shows

@@ -66,6 +66,24 @@ IgcReplay::IgcReplay(IgcFlight flight) : flight_(std::move(flight))
             last = k + 1;
         last_valid_.push_back(last);
     }
+    motion_ = fit_track(flight_.fixes);
+}
+
+// The fitted motion between fix i and i + 1, a fraction u of the way.
+void IgcReplay::set_motion(AircraftState &s, size_t i, double u) const
+{
+    const FittedMotion &a = motion_[i], &b = motion_[std::min(i + 1, motion_.size() - 1)];
+    auto mix = [u](double x, double y) { return x + (y - x) * u; };
+    const double east = mix(a.east_ms, b.east_ms), north = mix(a.north_ms, b.north_ms);
+    if (!std::isnan(east) && !std::isnan(north)) {
+        s.ground_speed_ms = std::hypot(east, north);
+        s.track_deg = std::fmod(std::atan2(east, north) * 180 / kPi + 360, 360);
+        s.ground_accel_east_ms2 = mix(a.east_ms2, b.east_ms2);
+        s.ground_accel_north_ms2 = mix(a.north_ms2, b.north_ms2);
+        s.ground_kinetic_rate_ms = mix(a.kinetic_rate_ms, b.kinetic_rate_ms);
+    }
+    if (!std::isnan(s.altitude_m) && !std::isnan(mix(a.climb_ms, b.climb_ms)))
+        s.vertical_speed_ms = mix(a.climb_ms, b.climb_ms);
 }
 
 double IgcReplay::duration_s() const
@@ -151,6 +169,9 @@ std::optional<AircraftState> IgcReplay::state_at(double t_s)
     if (!std::isnan(tas))
         s.true_airspeed_kt = tas / kKmhPerKt;
     s.te_vario_ms = p1.vat_ms + (p2.vat_ms - p1.vat_ms) * u;
+    set_motion(s, i, u);
+    if (!p1.valid || !p2.valid)
+        s.vertical_speed_ms = kUnknown; // an altitude held over a V fix has no climb
     return s;
 }
 

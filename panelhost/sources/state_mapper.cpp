@@ -147,9 +147,22 @@ void StateMapper::derive(const AircraftState &s, double t_s)
         last_ground_east_ms_ = last_ground_north_ms_ = kUnknown;
     }
 
+    // A source whose speed terms come with its climb from one fit (a
+    // replay's track) gives the total energy's terms in step: the air
+    // velocity is the ground's plus the wind's "from" vector, so in a
+    // steady wind d(v_air^2/2g)/dt = d(v_ground^2/2g)/dt + wind . dv_ground/dt / g.
+    // Neither term needs a further lag.
+    const bool fitted = known(s.ground_kinetic_rate_ms) && known(s.ground_accel_east_ms2) &&
+                        known(s.ground_accel_north_ms2) && known(s.vertical_speed_ms);
     if (known(s.te_vario_ms))
         derived_.vario_ms = s.te_vario_ms;
-    else if (settings_.total_energy && derived_.flying && known(kinetic_m)) {
+    else if (settings_.total_energy && derived_.flying && fitted && !airspeed_from_air_ && wind_known_) {
+        const double w = derived_.wind_from_deg * kPi / 180, wind_ms = derived_.wind_speed_kt * kMsPerKnot;
+        const double kinetic_rate =
+            s.ground_kinetic_rate_ms +
+            wind_ms * (std::sin(w) * s.ground_accel_east_ms2 + std::cos(w) * s.ground_accel_north_ms2) / kGravity;
+        derived_.vario_ms = gnss_te_ms_ = plain_vario + kinetic_rate;
+    } else if (settings_.total_energy && derived_.flying && known(kinetic_m)) {
         const double limit = std::fabs(plain_vario) + kMaxLevelEnergyRateMs;
         const double te = plain_vario + std::clamp(kinetic_rate_ms_, -limit, limit);
         // An airspeed from GNSS speeds wavers from fix to fix: the energy

@@ -8,7 +8,10 @@
 //                  --vario plain, the total-energy compensation: the rate of
 //                  change of v^2/2g with v the true airspeed (through the
 //                  same lag), so that a pull-up trading speed for height
-//                  shows the air's climb, not the zoom;
+//                  shows the air's climb, not the zoom; a source that
+//                  gives its climb and speed rates from one fit (a replay,
+//                  aircraft_state.h) has the terms added as they come,
+//                  in step and without a further lag;
 //   turn rate (70) the state's, else the change of track per second (wrapping
 //                  through north) through a lag of kTurnLagS, 0 below
 //                  kMinTrackSpeedMs where the track means nothing;

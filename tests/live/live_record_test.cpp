@@ -432,6 +432,76 @@ TEST_F(LiveProcess, HangUpEndsTheRunLikeTerm)
     EXPECT_EQ(run.err.find("the source's clock", said + 1), std::string::npos) << "said more than once: " << run.err;
     EXPECT_NE(run.out.find("recorded " + std::to_string(fixes) + " fixes"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("feed fgfs"), std::string::npos) << run.err;
+// FlightGear sends no ground speed or track: the CSV derives both from the
+// positions. A glider flying a steady 30 m/s on a track of 60 degrees,
+// a packet a second of FlightGear's clock.
+TEST(LiveRecord, CsvGroundSpeedAndTrackFromThePositions)
+{
+    testsupport::TempFolder folder;
+    const fs::path dir = folder.path() / "live";
+    const int port = free_udp_port();
+    panelhost::LiveRunSetup setup;
+    setup.modules = PANEL_MODULE_DIR;
+    setup.waypoints = EXAMPLES_DIR "/ROUTICA.dat";
+    setup.out_dir = dir.string();
+    panelhost::LiveOptions live;
+    live.fgfs = "127.0.0.1:" + std::to_string(port);
+    live.audio_vario = false;
+    std::ostringstream out, err;
+    int status = -1;
+    panelhost::request_stop(0);
+    std::thread session([&] { status = panelhost::run_live_panel(setup, live, out, err); });
+    ASSERT_TRUE(wait_for(dir / "live.png", std::chrono::seconds(60)));
+    constexpr double kSpeedMs = 30, kTrackDeg = 60, kLat0 = 50.5, kLon0 = 9.9;
+    {
+        livetest::UdpSender sender(port);
+        for (int k = 0; k < 40; ++k) {
+            const double north = kSpeedMs * k * std::cos(kTrackDeg * M_PI / 180);
+            const double east = kSpeedMs * k * std::sin(kTrackDeg * M_PI / 180);
+            const double lat = kLat0 + north / 111120.0;
+            const double lon = kLon0 + east / (111120.0 * std::cos(lat * M_PI / 180));
+            char packet[200];
+            std::snprintf(packet, sizeof packet, "%d.000,%.7f,%.7f,3000.0,914.4,55.0,58.3,-2.000,0.000,0.000,0.000,0.0,0.0,feet\n",
+                          k, lat, lon);
+            sender.send(packet);
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    panelhost::request_stop(SIGINT);
+    session.join();
+    panelhost::request_stop(0);
+    ASSERT_EQ(status, 0) << err.str();
+
+    std::istringstream csv(read_file(dir / "flight.csv"));
+    std::string header, row;
+    std::getline(csv, header);
+    // The columns before the two screen lines are numbers and times: no commas inside.
+    auto column_of = [&](const std::string &name) {
+        int column = 0;
+        for (size_t at = 0; at < header.find("," + name + ","); at = header.find(',', at + 1))
+            ++column;
+        return column;
+    };
+    const int speed_column = column_of("ground_speed_kt"), track_column = column_of("track_deg");
+    ASSERT_EQ(track_column, speed_column + 1) << header;
+    int rows = 0, with_speed = 0;
+    while (std::getline(csv, row)) {
+        ++rows;
+        std::vector<std::string> fields;
+        std::istringstream cells(row);
+        for (std::string cell; fields.size() <= static_cast<size_t>(track_column) && std::getline(cells, cell, ',');)
+            fields.push_back(cell);
+        ASSERT_GT(fields.size(), static_cast<size_t>(track_column)) << row;
+        if (fields[speed_column].empty())
+            continue;
+        ++with_speed;
+        EXPECT_NEAR(std::stod(fields[speed_column]), kSpeedMs * 3600 / 1852, 0.5) << row;
+        EXPECT_NEAR(std::stod(fields[track_column]), kTrackDeg, 1.0) << row;
+    }
+    EXPECT_GE(rows, 35);
+    // Every row but the first (one position has no speed yet).
+    EXPECT_GE(with_speed, rows - 1);
 }
 
 } // namespace

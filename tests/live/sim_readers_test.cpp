@@ -173,10 +173,14 @@ TEST(CondorUdp, ReadsTheInstrumentsOfItsTable)
     EXPECT_EQ(fields.unknown, 0);
     EXPECT_DOUBLE_EQ(s.latitude_deg, 45);
     EXPECT_DOUBLE_EQ(s.sim_time_s, 13.5 * 3600);
-    EXPECT_NEAR(s.indicated_airspeed_kt, 30.5 * kKtPerMs, 1e-9);
+    // Condor's `airspeed` is the true airspeed; `evario` (the speed
+    // command in SC mode) is no vario the panel shows.
+    EXPECT_NEAR(s.true_airspeed_kt, 30.5 * kKtPerMs, 1e-9);
+    EXPECT_TRUE(std::isnan(s.indicated_airspeed_kt));
     EXPECT_DOUBLE_EQ(s.pressure_altitude_m, 1505.3);
     EXPECT_DOUBLE_EQ(s.vertical_speed_ms, 1.25);
-    EXPECT_DOUBLE_EQ(s.te_vario_ms, 2.5);
+    EXPECT_TRUE(fields.vario);
+    EXPECT_TRUE(std::isnan(s.te_vario_ms));
     EXPECT_NEAR(s.turn_rate_degps, 0.2 * 180 / M_PI, 1e-9);
     EXPECT_DOUBLE_EQ(s.slip, -0.2);
     EXPECT_NEAR(fields.bank_deg, 0.5 * 180 / M_PI, 1e-9);
@@ -185,10 +189,15 @@ TEST(CondorUdp, ReadsTheInstrumentsOfItsTable)
     // last pair without its line end.
     AircraftState t;
     ASSERT_TRUE(panelhost::read_condor_udp("airspeed=20;evario=-1.5;spoilers=0.3;vario=-2", t, fields, reason));
-    EXPECT_DOUBLE_EQ(t.te_vario_ms, -1.5);
+    EXPECT_TRUE(std::isnan(t.te_vario_ms));
     EXPECT_DOUBLE_EQ(t.vertical_speed_ms, -2);
     EXPECT_EQ(fields.known, 3);
     EXPECT_EQ(fields.unknown, 1);
+    // Without `vario`, the datagram says so (LXWP0's stays on the needle).
+    AircraftState u;
+    ASSERT_TRUE(panelhost::read_condor_udp("airspeed=20;evario=3", u, fields, reason));
+    EXPECT_FALSE(fields.vario);
+    EXPECT_TRUE(std::isnan(u.vertical_speed_ms) && std::isnan(u.te_vario_ms));
 }
 
 TEST(CondorUdp, RejectsBadDatagramsWhole)
@@ -207,7 +216,7 @@ TEST(CondorUdp, RejectsBadDatagramsWhole)
         std::string reason;
         EXPECT_FALSE(panelhost::read_condor_udp(datagram, s, fields, reason)) << datagram;
         EXPECT_FALSE(reason.empty() && std::string(datagram).size() > 0);
-        EXPECT_TRUE(std::isnan(s.indicated_airspeed_kt)) << datagram << ": a rejected datagram changed the state";
+        EXPECT_TRUE(std::isnan(s.true_airspeed_kt)) << datagram << ": a rejected datagram changed the state";
     }
 }
 

@@ -242,6 +242,7 @@ TEST(CondorFeed, WindTurnedForVersionTwoNotThree)
         // indicated one here, so the dial shows it through the density at
         // the 1500 m the sentences give.
         EXPECT_NEAR(var(panel, sim::airspeed), panelhost::indicated_from_true(120 / 1.852, 1500), 0.5);
+        EXPECT_NE(feeds(panel).find("; vario from LXWP0\n"), std::string::npos) << feeds(panel);
     }
 }
 
@@ -271,8 +272,11 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
     panel.run("wait 0.2\n");
     // One source: the position from NMEA, the instruments from UDP (its
     // vario, not LXWP0's, while the stream runs).
+    // Condor's `airspeed` is true: the dial shows it through the density
+    // at the altimeter's 1505 m, as any TAS.
     EXPECT_NEAR(var(panel, sim::latitude), 46.5, 1e-6);
-    EXPECT_NEAR(var(panel, sim::airspeed), 30 * 3600 / 1852.0, 1e-6);
+    EXPECT_NEAR(var(panel, sim::airspeed), panelhost::indicated_from_true(30 * 3600 / 1852.0, 1505), 0.05);
+    EXPECT_LT(var(panel, sim::airspeed), 30 * 3600 / 1852.0 - 1);
     EXPECT_NEAR(var(panel, sim::vertical_speed), 1.25, 0.01);
     EXPECT_NEAR(var(panel, sim::turn_rate), -0.1 * 180 / M_PI, 0.01);
     EXPECT_NEAR(var(panel, sim::slip), 0.5, 0.01);
@@ -280,6 +284,38 @@ TEST(CondorFeed, UdpInstrumentsBesideTheNmeaPosition)
     const std::string text = feeds(panel);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_NE(text.find("feed condor " + condor.serial_device() + ":4800 + udp:127.0.0.1:"), std::string::npos) << text;
+    EXPECT_NE(text.find("; vario from UDP vario\n"), std::string::npos) << text;
+}
+
+// The electronic vario switched to speed command: its `evario` swings with
+// the pilot's speed command while the air and the glider stay the same.
+// The needle follows `vario`, still; never `evario`.
+TEST(CondorFeed, NeedleIgnoresTheSpeedCommandOnEvario)
+{
+    LivePanel panel;
+    panel.run("listen condor-udp 0\n");
+    livetest::UdpSender udp(panel.links().bound_port(0));
+    const double speed_commands[] = {-4.5, 3.8, -2.0, 4.9, 0.0, -3.3, 2.2, -4.9};
+    int sent = 0;
+    double lowest = 100, highest = -100;
+    for (int round = 0; round < 3; ++round) {
+        for (const double command : speed_commands) {
+            char datagram[160];
+            std::snprintf(datagram, sizeof datagram,
+                          "time=13.5\r\nairspeed=25\r\naltitude=1200\r\nvario=0.75\r\nevario=%.1f\r\n", command);
+            udp.send(datagram);
+            ++sent;
+            ASSERT_TRUE(livetest::wait_until([&] { return accepted(panel) >= static_cast<uint64_t>(sent); }))
+                << feeds(panel);
+            panel.run("wait 0.05\n");
+            const double needle = var(panel, sim::vertical_speed);
+            lowest = std::min(lowest, needle);
+            highest = std::max(highest, needle);
+        }
+    }
+    EXPECT_NEAR(lowest, 0.75, 0.01);
+    EXPECT_NEAR(highest, 0.75, 0.01);
+    EXPECT_NE(feeds(panel).find("; vario from UDP vario\n"), std::string::npos) << feeds(panel);
 }
 
 bool have_gpsfake()

@@ -316,4 +316,130 @@ TEST(IgcReader, RealLogs)
     EXPECT_NEAR(slope, 1.0, 0.2);
 }
 
+// IAS and TAS carry whole km/h in their first three digits, decimals in
+// any further ones, whatever width the I record gives them.
+TEST(IgcReader, AirspeedExtensionOfEveryWidth)
+{
+    struct Case {
+        const char *i_record, *tail;
+        double ias_kmh, tas_kmh;
+    } cases[] = {
+        {"I013638IAS", "092", 92.0, NAN},
+        {"I013638IAS", "162", 162.0, NAN},
+        {"I013639TAS", "1234", NAN, 123.4},
+        {"I013640TAS", "09876", NAN, 98.76},
+        {"I013640IAS", "12045", 120.45, NAN},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.i_record) + " " + c.tail);
+        std::string warnings;
+        const IgcFlight f = parse(std::string(c.i_record) + "\n" + fix("120000", c.tail), &warnings);
+        ASSERT_EQ(f.fixes.size(), 1u) << warnings;
+        EXPECT_EQ(std::isnan(c.ias_kmh), std::isnan(f.fixes[0].ias_kmh));
+        EXPECT_EQ(std::isnan(c.tas_kmh), std::isnan(f.fixes[0].tas_kmh));
+        if (!std::isnan(c.ias_kmh)) {
+            EXPECT_NEAR(f.fixes[0].ias_kmh, c.ias_kmh, 1e-9);
+        }
+        if (!std::isnan(c.tas_kmh)) {
+            EXPECT_NEAR(f.fixes[0].tas_kmh, c.tas_kmh, 1e-9);
+        }
+    }
+}
+
+// The I records recorders write, with a B record's extension bytes as they
+// write them: the airspeed read where each puts it, at its width.
+TEST(IgcReader, LoggersIRecords)
+{
+    struct Case {
+        const char *what, *i_record, *tail;
+        double ias_kmh, tas_kmh, accuracy_m = NAN;
+    } cases[] = {
+        {"fix accuracy, engine noise, five-digit TAS and more",
+         "I083638FXA3941ENL4246TAS4751GSP5254TRT5559VAT6063OAT6467ACZ", "0050121234509876090-012000250103", NAN,
+         123.45, 5},
+        {"new_zealand.igc's record", "I083638FXA3941ENL4246TAS4751GSP5254HDT5557TRT5862VAT6366OAT",
+         "0060041064510360179000000100019", NAN, 106.45, 6},
+        {"fix accuracy, satellites, three-digit IAS", "I033638FXA3940SIU4143IAS", "00208092", 92, NAN, 2},
+        {"three-digit IAS beside five-digit TAS", "I033638FXA3941IAS4246TAS", "00316217310", 162, 173.10, 3},
+        {"four-digit TAS, engine noise after it", "I023639TAS4042ENL", "1207015", NAN, 120.7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string warnings;
+        const IgcFlight f = parse(std::string(c.i_record) + "\n" + fix("120000", c.tail), &warnings);
+        ASSERT_EQ(f.fixes.size(), 1u) << warnings;
+        EXPECT_EQ(warnings, "");
+        EXPECT_EQ(std::isnan(c.ias_kmh), std::isnan(f.fixes[0].ias_kmh));
+        EXPECT_EQ(std::isnan(c.tas_kmh), std::isnan(f.fixes[0].tas_kmh));
+        if (!std::isnan(c.ias_kmh)) {
+            EXPECT_NEAR(f.fixes[0].ias_kmh, c.ias_kmh, 1e-9);
+        }
+        if (!std::isnan(c.tas_kmh)) {
+            EXPECT_NEAR(f.fixes[0].tas_kmh, c.tas_kmh, 1e-9);
+        }
+        // The fix accuracy, which weighs the fix in the replay's track.
+        EXPECT_EQ(std::isnan(c.accuracy_m), std::isnan(f.fixes[0].accuracy_m));
+        if (!std::isnan(c.accuracy_m)) {
+            EXPECT_EQ(f.fixes[0].accuracy_m, c.accuracy_m);
+        }
+    }
+}
+
+// A flight of `seconds` fixes going north at about 100 km/h (15
+// thousandths of a minute of latitude a second), each with `tail`.
+std::string flying_north(int seconds, const std::string &i_record, const std::string &tail)
+{
+    std::string text = i_record + "\n";
+    for (int k = 0; k < seconds; ++k) {
+        char line[96];
+        std::snprintf(line, sizeof line, "B12%02d%02d%02d%05dN00623988EA0076000760%s\n", k / 60, k % 60,
+                      51 + (6070 + 15 * k) / 60000, (6070 + 15 * k) % 60000, tail.c_str());
+        text += line;
+    }
+    return text;
+}
+
+// An airspeed no flying glider shows is named with its file and columns
+// and dropped (the panel then derives it); a plausible one is kept, and so
+// is any airspeed of a log too short to judge or standing on the ground.
+TEST(IgcReader, ImplausibleAirspeedReportedAndDropped)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        bool dropped;
+    } cases[] = {
+        {"IAS of about 1 km/h in flight", flying_north(120, "I013640IAS", "00102"), true},
+        {"TAS of 0 km/h in flight", flying_north(120, "I013638TAS", "000"), true},
+        {"IAS of 95 km/h in flight", flying_north(120, "I013638IAS", "095"), false},
+        {"too short a flight to judge", flying_north(20, "I013640IAS", "00102"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string warnings;
+        const IgcFlight f = parse(c.text, &warnings);
+        ASSERT_GE(f.fixes.size(), 20u) << warnings;
+        const double ias = f.fixes[10].ias_kmh, tas = f.fixes[10].tas_kmh;
+        if (c.dropped) {
+            EXPECT_TRUE(std::isnan(ias) && std::isnan(tas));
+            EXPECT_NE(warnings.find("log.igc: "), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find(" extension (bytes 36-"), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find("not an airspeed"), std::string::npos) << warnings;
+        } else {
+            EXPECT_FALSE(std::isnan(ias) && std::isnan(tas));
+            EXPECT_EQ(warnings, "");
+        }
+    }
+    // Standing on the ground, a recorder reads 0 km/h: nothing to report.
+    std::string ground = "I013638IAS\n";
+    for (int k = 0; k < 200; ++k) {
+        char hhmmss[8];
+        std::snprintf(hhmmss, sizeof hhmmss, "12%02d%02d", k / 60, k % 60);
+        ground += fix(hhmmss, "000");
+    }
+    std::string warnings;
+    EXPECT_EQ(parse(ground, &warnings).fixes[50].ias_kmh, 0);
+    EXPECT_EQ(warnings, "");
+}
+
 } // namespace
