@@ -48,11 +48,16 @@ FlightRecorder::FlightRecorder(Host &host, std::filesystem::path out_dir, const 
 {
 }
 
-void FlightRecorder::after_frame(double flight_time_s)
+void FlightRecorder::after_frame(double flight_time_s, bool at_end)
 {
     // Before the first fix there is no flight to record.
     if (!(flight_time_s >= 0))
         return;
+    if (at_end) {
+        host_.draw();
+        end_panel_ = host_.panel().compose();
+        end_panel_time_s_ = flight_time_s;
+    }
     static const FlightMoment unknown;
     while (flight_time_s >= static_cast<double>(next_second_))
         csv_.row(next_second_++, moment_ != nullptr ? *moment_ : unknown);
@@ -63,7 +68,11 @@ void FlightRecorder::after_frame(double flight_time_s)
 void FlightRecorder::take_picture(const TellingMoment &moment)
 {
     host_.draw();
-    const Framebuffer &panel = host_.panel().compose();
+    write_picture(host_.panel().compose(), moment);
+}
+
+void FlightRecorder::write_picture(const Framebuffer &panel, const TellingMoment &moment)
+{
     if (panel.width == 0)
         return;
     const auto path = out_dir_ / "pictures" / (picture_stem(pictures_.size() + 1, moment) + ".png");
@@ -102,7 +111,11 @@ TimeMachine::SavedPart FlightRecorder::save_state()
 
 bool FlightRecorder::finish(double flight_time_s, std::string &error)
 {
-    take_picture({std::max(flight_time_s, 0.0), "end"});
+    const TellingMoment end{std::max(flight_time_s, 0.0), "end"};
+    if (end_panel_time_s_ >= 0 && end_panel_time_s_ == flight_time_s)
+        write_picture(end_panel_, end);
+    else
+        take_picture(end);
     // Pictures of a course a seek took back.
     for (const PictureLog::Entry &p : pictures_.entries())
         written_.erase(p.path);

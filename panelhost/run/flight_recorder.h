@@ -26,10 +26,14 @@ public:
     // caller, for the CSV's UTC, ground speed and track.
     FlightRecorder(Host &host, std::filesystem::path out_dir, const FlightMoment *moment = nullptr);
 
-    // After each frame, at flight time t (seconds since the flight's start).
-    void after_frame(double flight_time_s);
+    // After each frame that flew, at flight time t (seconds since the
+    // flight's start); `at_end`: the flight's last fix has been reached.
+    void after_frame(double flight_time_s, bool at_end = false);
     // The last picture ("end"), then the contact sheet. Returns false with
-    // `error` set when a file cannot be written.
+    // `error` set when a file cannot be written. A flight flown to its end
+    // is pictured as its last frame left the panel, whatever still frames
+    // (a window held at the end, paused) ran since: the record is the
+    // flight's, the same however long the pilot looked at the landing.
     bool finish(double flight_time_s, std::string &error);
 
     // Its state for the replay's checkpoints: put back, the CSV is cut back
@@ -49,6 +53,7 @@ public:
 
 private:
     void take_picture(const TellingMoment &moment);
+    void write_picture(const Framebuffer &panel, const TellingMoment &moment);
 
     Host &host_;
     std::filesystem::path out_dir_;
@@ -59,6 +64,8 @@ private:
     PictureLog pictures_; // shared with the checkpoints, never copied whole
     std::set<std::string> written_; // every picture file written
     long next_second_ = 0;
+    Framebuffer end_panel_;          // the panel at the last frame at the flight's end
+    double end_panel_time_s_ = -1;   // its flight time; -1 while none
     std::string error_;
 };
 

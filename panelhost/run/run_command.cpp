@@ -281,7 +281,7 @@ int run_panel(const RunOptions &options, const HostFolders &folders, const Fligh
                 return;
             flown = true;
             flight_time_s = player->flight_time_s();
-            recorder->after_frame(flight_time_s);
+            recorder->after_frame(flight_time_s, flight_time_s >= player->duration_s());
             progress.update(flight_time_s);
         },
         false);

@@ -432,6 +432,8 @@ TEST_F(LiveProcess, HangUpEndsTheRunLikeTerm)
     EXPECT_EQ(run.err.find("the source's clock", said + 1), std::string::npos) << "said more than once: " << run.err;
     EXPECT_NE(run.out.find("recorded " + std::to_string(fixes) + " fixes"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("feed fgfs"), std::string::npos) << run.err;
+}
+
 // FlightGear sends no ground speed or track: the CSV derives both from the
 // positions. A glider flying a steady 30 m/s on a track of 60 degrees,
 // a packet a second of FlightGear's clock.
