@@ -3,6 +3,9 @@
 // four gauges drawn 60 times a second, the session recorded (flight.igc,
 // flight.csv) as `panelhost run --fgfs` records it; the sim's clock jumps
 // ahead once (a third in) and goes back once (two thirds in, a restart).
+// The panel is served, one browser-like client watching every update over
+// its WebSocket; half way, 1,100 idle connections come to the server (more
+// than the default 1024 open files allow) and stay to the end.
 // Reports the memory at "minute 5" (a twelfth of the run) and at the end,
 // the largest gap between two frames' starts, and what was recorded.
 //
@@ -33,6 +36,7 @@
 #include "live_recorder.h"
 #include "panel_host.h"
 #include "script_runner.h"
+#include "served_panel.h"
 
 namespace {
 
@@ -79,6 +83,48 @@ std::string packet(double t, double sim_s)
     return text;
 }
 
+int connect_to(uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr *>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A watching page: the WebSocket handshake, then every byte the server
+// sends read and dropped, until `watching` ends.
+void watch(uint16_t port, const std::atomic<bool> &watching, std::atomic<long> &bytes)
+{
+    const int fd = connect_to(port);
+    if (fd < 0)
+        return;
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    const std::string upgrade = "GET /ws HTTP/1.1\r\nHost: " + host +
+                                "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (::send(fd, upgrade.data(), upgrade.size(), MSG_NOSIGNAL) < 0) {
+        close(fd);
+        return;
+    }
+    timeval wait{0, 200'000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char buffer[65536];
+    while (watching) {
+        const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0)
+            break;
+        if (n > 0)
+            bytes += n;
+    }
+    close(fd);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +163,16 @@ int main(int argc, char **argv)
             a.host = "127.0.0.1";
             return a;
         }());
+        panelhost::ServeOptions serve;
+        serve.address = "127.0.0.1:0";
+        serve.page_file = panelhost::served_page_path(PANEL_DATA_DIR);
+        std::ostringstream serve_out;
+        panelhost::ServedPanel served(host, serve, serve_out);
+        runner.loop().add_presenter([&served](const panelhost::FrameInfo &) { served.after_frame(true); });
+        const uint16_t serve_port = served.server().port();
+        std::atomic<bool> watching = true;
+        std::atomic<long> watched_bytes = 0;
+        std::thread page([&] { watch(serve_port, watching, watched_bytes); });
         // The frames' starts: the largest gap between two.
         Clock::time_point last_frame{};
         double largest_gap_ms = 0;
@@ -151,10 +207,19 @@ int main(int argc, char **argv)
         links.wait(minute_five);
         const long rss_start = resident_kb();
         const long frames_start = frames;
-        links.wait(seconds - minute_five);
+        links.wait(seconds / 2 - minute_five);
+        std::vector<int> idle;
+        for (int k = 0; k < 1100; ++k)
+            if (const int fd = connect_to(serve_port); fd >= 0)
+                idle.push_back(fd);
+        links.wait(seconds / 2);
         const long rss_end = resident_kb();
         flying = false;
         feed.join();
+        watching = false;
+        page.join();
+        for (const int fd : idle)
+            close(fd);
         std::string error;
         if (!recorder.finish(error)) {
             err << "live_soak: " << error << '\n';
@@ -172,6 +237,8 @@ int main(int argc, char **argv)
                     largest_gap_ms, gaps_over_100ms, frames - frames_start);
         std::printf("  recorded: %zu fixes (IGC warnings: %s), %ld rows, %d clock segments\n", flight.fixes.size(),
                     warnings.str().empty() ? "none" : warnings.str().c_str(), recorder.rows(), recorder.segments());
+        std::printf("  served: one page read %ld bytes; %zu idle connections opened half way\n", watched_bytes.load(),
+                    idle.size());
         links.print_counts(std::cout);
     }
     fs::current_path(previous);
