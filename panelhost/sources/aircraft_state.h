@@ -32,6 +32,7 @@ struct AircraftState {
     double wind_speed_kt = kUnknown, wind_from_deg = kUnknown;
     int units = kUnitsUnknown;                                // UnitSystem
     double sim_time_s = kUnknown;                             // the source's own clock, where its data carries one
+    double panel_switch = kUnknown;                           // the sim's switch behind the lamp (364): 0 off, 1 on
 };
 
 inline bool known(double v)
