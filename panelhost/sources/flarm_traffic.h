@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sources/aircraft_state.h"
 
@@ -34,6 +35,12 @@ struct FlarmTarget {
     double ground_speed_ms = kUnknown;
     double climb_ms = kUnknown;
     int aircraft_type = 1;                          // 1 glider, 0 to 15
+};
+
+// What a FLARM sent in its last second: its status and the targets after it.
+struct FlarmTraffic {
+    FlarmStatus status;
+    std::vector<FlarmTarget> targets;
 };
 
 } // namespace panelhost
