@@ -72,9 +72,20 @@ double turn_rate(double indicator, double yaw_rate_degps)
 bool parse_fgfs_packet(std::string_view line, AircraftState &state, double &sim_time_s, std::string &reason)
 {
     const auto fields = split_fields(strip_line_end(line), ',');
-    if (fields.size() != kFgfsFieldCount) {
-        reason = std::to_string(fields.size()) + " fields, expected " + std::to_string(kFgfsFieldCount);
+    if (fields.size() != kFgfsFieldCount && fields.size() != kFgfsFieldCountWithSwitch) {
+        reason = std::to_string(fields.size()) + " fields, expected " + std::to_string(kFgfsFieldCount) + " or " +
+                 std::to_string(kFgfsFieldCountWithSwitch);
         return false;
+    }
+    double panel_switch = kUnknown;
+    if (fields.size() == kFgfsFieldCountWithSwitch) {
+        // FlightGear writes a bool property as 0 or 1.
+        const std::optional<double> n = read_number(fields[kFgfsFieldCount]);
+        if (!n || (*n != 0 && *n != 1)) {
+            reason = "panel switch '" + std::string(fields[kFgfsFieldCount]) + "' is not 0 or 1";
+            return false;
+        }
+        panel_switch = *n;
     }
     double v[kUnits];
     for (int i = 0; i < kUnits; ++i) {
@@ -113,6 +124,7 @@ bool parse_fgfs_packet(std::string_view line, AircraftState &state, double &sim_
     s.wind_speed_kt = v[kWindKt];
     s.wind_from_deg = v[kWindFrom];
     s.units = unit_system(fields[kUnits]);
+    s.panel_switch = panel_switch;
     state = s;
     sim_time_s = v[kTime];
     return true;

@@ -9,11 +9,14 @@
 
 namespace panelhost {
 
-// The fields of one packet, in order, as the protocol file sends them.
+// The fields of one packet, in order, as the protocol file sends them; a
+// packet of the protocol file's later form adds the panel switch (0 or 1)
+// as one more field, and a packet without it still reads.
 constexpr int kFgfsFieldCount = 14;
+constexpr int kFgfsFieldCountWithSwitch = 15;
 
 // Reads one packet (a trailing CR/LF is ignored). On success fills `state`
-// (fields the protocol does not carry are NaN) and `sim_time_s` with
+// (fields the packet does not carry are NaN) and `sim_time_s` with
 // FlightGear's elapsed time, and returns true; otherwise returns false with
 // `reason` saying what is wrong (wrong field count, text where a number
 // belongs, a NaN or infinity, a latitude, longitude or wind out of range).

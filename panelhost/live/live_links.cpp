@@ -6,7 +6,9 @@
 #include <thread>
 
 #include "condor_udp.h"
+#include "fgfs_input.h"
 #include "gpsd_json.h"
+#include "sim_switch.h"
 #include "xplane_link.h"
 
 #include "drive/frame_loop.h"
@@ -14,10 +16,14 @@
 namespace panelhost {
 
 struct LiveLinks::Link {
-    Link(FrameLoop &frame_loop, LiveProtocol protocol, const MapperSettings &mapper_settings, int condor_version)
-        : loop(frame_loop), source(protocol, condor_version), input(mapper_settings)
+    Link(FrameLoop &frame_loop, LiveProtocol protocol, const LiveSettings &settings, int condor_version)
+        : loop(frame_loop), source(protocol, condor_version), input(settings.mapper)
     {
         input.use(&source);
+        if (protocol == LiveProtocol::kFgfs && settings.fgfs_input) {
+            fgfs_input = std::make_unique<FgfsInput>(*settings.fgfs_input);
+            sim_switch = std::make_unique<SimSwitch>([this](bool on) { return fgfs_input->send_switch(on); });
+        }
     }
 
     // Receives `protocol` into the source, naming the sim and the address.
@@ -33,6 +39,9 @@ struct LiveLinks::Link {
             xplane = std::make_unique<XplaneLink>(address, [this](const uint8_t *data, size_t size) {
                 source.take(LiveProtocol::kXplane, std::string_view(reinterpret_cast<const char *>(data), size));
                 loop.wake();
+            });
+            sim_switch = std::make_unique<SimSwitch>([this](bool on) {
+                return xplane->set_dataref(xplane::dataref_info(xplane::kPanelSwitch).path, on ? 1.0f : 0.0f);
             });
             return;
         }
@@ -78,6 +87,9 @@ struct LiveLinks::Link {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     bool stalled = false;
     double silent_s = 0;
+    // The sim's switch behind the lamp, where the panel can set it.
+    std::unique_ptr<FgfsInput> fgfs_input;
+    std::unique_ptr<SimSwitch> sim_switch;
     // Last: they stop before the source goes.
     std::unique_ptr<XplaneLink> xplane;
     std::vector<std::unique_ptr<FeedReader>> readers;
@@ -103,7 +115,7 @@ LiveSource &LiveLinks::listen(LiveProtocol protocol, const FeedAddress &address,
             return link->source;
         }
     }
-    auto link = std::make_unique<Link>(loop_, protocol, settings_.mapper, condor_version);
+    auto link = std::make_unique<Link>(loop_, protocol, settings_, condor_version);
     link->add_input(protocol, address);
     links_.push_back(std::move(link));
     return links_.back()->source;
@@ -127,10 +139,43 @@ void LiveLinks::apply(uint64_t clock_ms)
             std::chrono::duration<double, std::milli>(wall.time_since_epoch()).count() -
             std::chrono::duration<double, std::milli>(now - newest).count();
     }
+    HostVariables &vars = loop_.host().variables();
+    // A click since the last frame, before a state from the sim covers it.
+    const double lamp = vars.get(kVarLamp);
+    const bool clicked = last_lamp_ && lamp != *last_lamp_;
     for (auto &link : links_) {
-        link->input.apply(static_cast<double>(clock_ms) / 1000.0, loop_.host().variables());
+        if (clicked && link->sim_switch)
+            link->sim_switch->choose(lamp != 0, now);
+        link->input.apply(static_cast<double>(clock_ms) / 1000.0, vars);
+        if (link->sim_switch) {
+            const auto state = link->source.state_now(now);
+            std::optional<bool> echoed;
+            if (state && known(state->panel_switch))
+                echoed = state->panel_switch != 0;
+            // While the sim has not caught up, the panel shows the pilot's choice.
+            if (const auto shown = link->sim_switch->update(echoed, now))
+                vars.set(kVarLamp, *shown ? 1.0 : 0.0);
+        }
         watch(*link, now);
     }
+    last_lamp_ = vars.get(kVarLamp);
+}
+
+unsigned long LiveLinks::switch_sends() const
+{
+    unsigned long sends = 0;
+    for (const auto &link : links_)
+        if (link->sim_switch)
+            sends += link->sim_switch->sends();
+    return sends;
+}
+
+bool LiveLinks::switch_pending() const
+{
+    for (const auto &link : links_)
+        if (link->sim_switch && link->sim_switch->pending())
+            return true;
+    return false;
 }
 
 void LiveLinks::watch(Link &link, std::chrono::steady_clock::time_point now)

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct LiveSettings {
     // A feed with no good data for this long is reported as stalled.
     double stall_after_s = 3;
     MapperSettings mapper;
+    // FlightGear's generic input port (--fgfs-in): where a FlightGear
+    // feed sends the switch the flashlight sets; none: the click stays on
+    // the panel.
+    std::optional<FeedAddress> fgfs_input;
 };
 
 class LiveLinks {
@@ -57,6 +62,10 @@ public:
     // next), in wall-clock ms since the epoch (0 for none yet): the same
     // number in every frame that shows it, so a page can tell new input.
     double shown_arrival_ms() const { return shown_arrival_ms_; }
+    // Switch states sent to the sims (first sends and resends) by all links.
+    unsigned long switch_sends() const;
+    // True while a link waits for its sim to echo the pilot's switch.
+    bool switch_pending() const;
     // The UDP port a link receives on (the free one picked for port 0; the
     // first of a link with several inputs that has one).
     int bound_port(size_t link) const;
@@ -70,6 +79,9 @@ private:
     std::ostream &log_;
     LiveSettings settings_;
     std::vector<std::unique_ptr<Link>> links_;
+    // The lamp (364) as the last frame left it: a change since is the
+    // pilot's, for the sims whose switch it sets.
+    std::optional<double> last_lamp_;
     std::chrono::steady_clock::time_point shown_arrival_{};
     double shown_arrival_ms_ = 0;
     mutable std::string title_;

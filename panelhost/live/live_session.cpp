@@ -15,9 +15,23 @@ namespace panelhost {
 void add_live_options(CLI::App &command, LiveOptions &options, bool with_feeds)
 {
     if (with_feeds) {
-        command.add_option("--fgfs", options.fgfs,
-                           "Fly live from FlightGear's glider-panel protocol received on [HOST:]PORT "
-                           "(127.0.0.1 unless HOST is named)");
+        CLI::Option *fgfs = command.add_option("--fgfs", options.fgfs,
+                                               "Fly live from FlightGear's glider-panel protocol received on "
+                                               "[HOST:]PORT (127.0.0.1 unless HOST is named)");
+        command
+            .add_option("--fgfs-in", options.fgfs_in,
+                        "Send the flashlight's switch to FlightGear's glider-panel-in protocol on [HOST:]PORT "
+                        "(127.0.0.1 unless HOST is named)")
+            ->needs(fgfs)
+            ->check(CLI::Validator(
+                [](std::string &text) -> std::string {
+                    std::string error;
+                    const auto address = parse_fgfs_address(text, error);
+                    if (!address)
+                        return error;
+                    return address->port == 0 ? "port 0 names no FlightGear input port" : "";
+                },
+                "[HOST:]PORT"));
         command.add_option("--nmea", options.nmea,
                            "Fly live from NMEA 0183: udp:PORT, udp:HOST:PORT, tcp:HOST:PORT or /dev/TTY[:BAUD]");
         command
@@ -72,6 +86,16 @@ LiveSettings live_settings(const LiveOptions &options, const MapperSettings &map
     settings.mapper = mapper;
     settings.frames_per_second = frames_per_second;
     settings.stall_after_s = options.stall_after_s;
+    if (!options.fgfs_in.empty()) {
+        if (options.fgfs.empty())
+            throw FeedError("--fgfs-in needs --fgfs: the switch is kept in step with the FlightGear feed");
+        std::string error;
+        settings.fgfs_input = parse_fgfs_address(options.fgfs_in, error);
+        if (!settings.fgfs_input)
+            throw FeedError("--fgfs-in: " + error);
+        if (settings.fgfs_input->port == 0)
+            throw FeedError("--fgfs-in: port 0 names no FlightGear input port");
+    }
     return settings;
 }
 

@@ -22,6 +22,7 @@ class ScriptRunner;
 
 struct LiveOptions {
     std::string fgfs;                 // --fgfs [HOST:]PORT
+    std::string fgfs_in;              // --fgfs-in [HOST:]PORT, FlightGear's generic input
     std::string nmea;                 // --nmea ADDRESS
     std::optional<std::string> xplane; // --xplane [HOST[:PORT]] ("" finds it by its beacon)
     std::string condor;               // --condor ADDRESS (as --nmea)

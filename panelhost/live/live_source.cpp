@@ -5,6 +5,7 @@
 
 #include "condor_udp.h"
 #include "fgfs_packet.h"
+#include "flarm_sentences.h"
 #include "gpsd_json.h"
 
 namespace panelhost {
@@ -50,6 +51,30 @@ void LiveSource::take_line(std::string_view line, Clock::time_point arrival)
     take(protocol_, line, arrival);
 }
 
+// A FLARM's PFLAU starts its second's report, each PFLAA adds a target to
+// it; every sentence makes a new report object, so that whoever holds the
+// last one sees it unchanged. False for a sentence of another kind.
+bool LiveSource::read_traffic(std::string_view sentence, AircraftState &next, bool &used)
+{
+    const size_t dollar = sentence.find('$');
+    const std::string_view name = dollar == std::string_view::npos ? "" : sentence.substr(dollar + 1, 6);
+    if (name != "PFLAU," && name != "PFLAA,")
+        return false;
+    auto traffic = std::make_shared<FlarmTraffic>();
+    if (name == "PFLAU,") {
+        used = read_pflau(sentence, traffic->status);
+    } else {
+        if (next.traffic)
+            *traffic = *next.traffic;
+        FlarmTarget target;
+        used = read_pflaa(sentence, target) && traffic->targets.size() < kMaxFlarmTargets;
+        traffic->targets.push_back(target);
+    }
+    if (used)
+        next.traffic = std::move(traffic);
+    return true;
+}
+
 void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_point arrival)
 {
     std::lock_guard lock(mutex_);
@@ -70,6 +95,12 @@ void LiveSource::take(LiveProtocol input, std::string_view data, Clock::time_poi
         break;
     }
     case LiveProtocol::kNmea:
+        if (read_traffic(data, next, used)) {
+            if (!used)
+                reason = "bad FLARM sentence";
+            break;
+        }
+        [[fallthrough]];
     case LiveProtocol::kCondor: {
         const double udp_vario = next.vertical_speed_ms, udp_airspeed = next.true_airspeed_kt;
         switch (read_nmea_sentence(data, next, dialect_, &samples)) {

@@ -19,6 +19,7 @@
 
 #include "nmea_sentences.h"
 #include "sources/aircraft_state.h"
+#include "sources/flarm_traffic.h"
 #include "xplane_packet.h"
 
 namespace panelhost {
@@ -76,7 +77,11 @@ public:
     // The Condor whose NMEA dialect the source reads from now on.
     void set_condor_version(int condor_version);
 
+    // A FLARM sees at most some fifty targets; more in one second is not one.
+    static constexpr size_t kMaxFlarmTargets = 64;
+
 private:
+    bool read_traffic(std::string_view sentence, AircraftState &next, bool &used);
     // Which of the samples plays at `now`.
     int sample_index(Clock::time_point now) const;
 

@@ -169,6 +169,24 @@ int XplaneLink::subscriptions() const
     return subscriptions_;
 }
 
+bool XplaneLink::set_dataref(const char *path, float value)
+{
+    sockaddr_in to{};
+    {
+        std::lock_guard lock(mutex_);
+        if (target_address_ == 0)
+            return false;
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = target_address_;
+        to.sin_port = htons(static_cast<uint16_t>(target_port_));
+    }
+    const auto packet = xplane::dref_packet(value, path);
+    // The socket does not block: a full send buffer drops the packet, and
+    // the caller sends its wish again.
+    return sendto(data_fd_, packet.data(), packet.size(), MSG_DONTWAIT, reinterpret_cast<const sockaddr *>(&to),
+                  sizeof to) == static_cast<ssize_t>(packet.size());
+}
+
 // Every dataref at its rate (frequency_scale 1), or all stopped (0).
 void XplaneLink::subscribe(int frequency_scale)
 {

@@ -34,6 +34,9 @@ public:
     int bound_port() const { return bound_port_; }
     // "127.0.0.1:49000 (X-Plane 12.1.0)", or "looking for X-Plane's beacon".
     std::string peer() const;
+    // Sets a dataref in X-Plane with a DREF packet; false while X-Plane's
+    // address is not known yet (waiting for its beacon).
+    bool set_dataref(const char *path, float value);
     // How many times the subscriptions went out.
     int subscriptions() const;
     // Packets that came to the answers' port from anywhere but X-Plane's

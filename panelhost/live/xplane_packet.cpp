@@ -29,6 +29,9 @@ constexpr DatarefInfo kDatarefs[kDatarefCount] = {
     {"sim/flightmodel/position/psi", 10, -720, 720},
     // A jump of the clock is the recorder's to handle.
     {"sim/time/total_running_time_sec", 2, 0, 1e12},
+    // The avionics master, which powers the electric turn indicator: the
+    // switch the panel's lamp follows and the flashlight's click sets.
+    {"sim/cockpit2/switches/avionics_power_on", 10, 0, 1},
 };
 
 void put_le32(uint8_t *at, uint32_t v)
@@ -77,6 +80,18 @@ RrefRequest rref_request(int32_t frequency_hz, int32_t index, std::string_view d
     const size_t n = std::min(dataref.size(), kRrefPathSize - 1);
     std::memcpy(r.data() + 13, dataref.data(), n);
     return r;
+}
+
+DrefPacket dref_packet(float value, std::string_view dataref)
+{
+    DrefPacket p{};
+    std::memcpy(p.data(), "DREF", 5); // with its NUL
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put_le32(p.data() + 5, bits);
+    const size_t n = std::min(dataref.size(), kDrefPathSize - 1);
+    std::memcpy(p.data() + 9, dataref.data(), n);
+    return p;
 }
 
 const DatarefInfo &dataref_info(int32_t index)
@@ -128,6 +143,8 @@ bool state_from_values(const Values &values, AircraftState &state)
     if (known(v[kTrackDeg]))
         s.track_deg = wrap_degrees(v[kTrackDeg]);
     s.sim_time_s = v[kRunningTimeS];
+    if (known(v[kPanelSwitch]))
+        s.panel_switch = v[kPanelSwitch] != 0 ? 1.0 : 0.0;
     if (known(v[kGroundSpeedMs]) && known(v[kTrackDeg]) && known(v[kTrueMs]) && known(v[kHeadingDeg])) {
         // Wind = ground velocity - air velocity (east, north components).
         const double t = v[kTrackDeg] * kPi / 180, h = v[kHeadingDeg] * kPi / 180;

@@ -6,6 +6,8 @@
 //                 NUL-padded: 413 bytes;
 //   RREF answer   "RREF" and one byte (',' from X-Plane 11, NUL from some
 //                 builds of 12), then (int32 index, float value) pairs;
+//   DREF          "DREF\0", float value, char path[500] NUL-padded: 509
+//                 bytes; X-Plane sets the dataref to the value;
 //   BECN beacon   "BECN\0", uint8 major (1), uint8 minor (1 in X-Plane 10
 //                 and early 11, 2 from 11.30 and in 12), int32 host id
 //                 (1 X-Plane, 2 Plane Maker), int32 version (e.g. 115501,
@@ -40,6 +42,12 @@ constexpr size_t kRrefPairSize = 8;
 constexpr size_t kMaxRrefPacket = 1500;
 
 using RrefRequest = std::array<uint8_t, kRrefRequestSize>;
+
+constexpr size_t kDrefPathSize = 500;
+constexpr size_t kDrefSize = 5 + 4 + kDrefPathSize;
+using DrefPacket = std::array<uint8_t, kDrefSize>;
+// Sets `dataref` (cut to 499 characters) to `value`.
+DrefPacket dref_packet(float value, std::string_view dataref);
 // A subscription (frequency_hz > 0) or its end (0) for `dataref` (cut to
 // 399 characters) under `index`.
 RrefRequest rref_request(int32_t frequency_hz, int32_t index, std::string_view dataref);
@@ -58,6 +66,7 @@ enum Dataref : int32_t {
     kTrackDeg,        // sim/flightmodel/position/hpath, degrees true
     kHeadingDeg,      // sim/flightmodel/position/psi, degrees true
     kRunningTimeS,    // sim/time/total_running_time_sec
+    kPanelSwitch,     // sim/cockpit2/switches/avionics_power_on, 0 or 1: the lamp's switch (364)
     kDatarefCount
 };
 

@@ -1,5 +1,7 @@
 #include "nmea_stream.h"
 
+#include "flarm_writer.h"
+
 namespace panelhost {
 
 namespace {
@@ -61,6 +63,13 @@ std::string NmeaStream::due(double now_s, const UtcStamp &utc)
         out += format_pgrmz(known(state_->pressure_altitude_m) ? state_->pressure_altitude_m : state_->altitude_m);
         last_position_s_ = now_s;
         fresh_ = false;
+    }
+    // Traffic as the FLARM reported it, each report once, after a position.
+    if (state_->traffic && state_->traffic != sent_traffic_ && last_position_s_) {
+        out += format_pflau(state_->traffic->status);
+        for (const FlarmTarget &target : state_->traffic->targets)
+            out += format_pflaa(target);
+        sent_traffic_ = state_->traffic;
     }
     // On a cadence of its own, so frames that come a little late do not
     // stretch the period; one far behind (a stall) starts it afresh.

@@ -7,11 +7,14 @@
 //   LXWP0 every kLxwp0PeriodS, its six vario readings sampled across the
 //       last second of the source's own time (the readings stay put while
 //       the source does).
+//   PFLAU and its PFLAA, each FLARM report the source passed on, once,
+//       after a position (a FLARM on the NMEA input, passed through).
 // A jump of the source's time (a seek, a reconnect) forgets the vario
 // history, so the readings after it are of the new place only.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +51,7 @@ private:
     bool fresh_ = false; // a state came since the last position
     std::deque<VarioReading> vario_;
     std::optional<double> last_position_s_, next_lxwp0_s_;
+    std::shared_ptr<const FlarmTraffic> sent_traffic_; // the last report written
 };
 
 } // namespace panelhost

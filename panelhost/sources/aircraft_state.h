@@ -8,9 +8,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "sim_variables.h"
+
+namespace panelhost {
+struct FlarmTraffic;
+}
 
 namespace panelhost {
 
@@ -39,6 +44,10 @@ struct AircraftState {
     double wind_speed_kt = kUnknown, wind_from_deg = kUnknown;
     int units = kUnitsUnknown;                                // UnitSystem
     double sim_time_s = kUnknown;                             // the source's own clock, where its data carries one
+    double panel_switch = kUnknown;                           // the sim's switch behind the lamp (364): 0 off, 1 on
+    // Traffic as the source's FLARM last reported it (flarm_traffic.h), each
+    // report a new object; null where the source has none.
+    std::shared_ptr<const FlarmTraffic> traffic;
 };
 
 inline bool known(double v)

@@ -262,6 +262,9 @@ void StateMapper::apply(const AircraftState &s, double t_s, HostVariables &vars)
         set_variable(vars, sim::lamp, 1);
     derive(s, t_s);
     started_ = true;
+    if (known(s.panel_switch) && s.panel_switch != last_panel_switch_)
+        set_variable(vars, sim::lamp, s.panel_switch != 0 ? 1.0 : 0.0);
+    last_panel_switch_ = s.panel_switch;
 
     if (known(s.latitude_deg) && known(s.longitude_deg)) {
         set_variable(vars, sim::latitude, s.latitude_deg);

@@ -25,8 +25,10 @@
 //   slip (69)      the state's, else 0;
 //   units (335)    the settings' (--units), else the state's, else metric.
 // Lamp (364): the mapper switches it on once, at the first state it applies
-// (the start of a flight); from then on it belongs to the pilot: the
-// flashlight's event toggles it and the mapper never writes it again.
+// (the start of a flight); from then on the flashlight's event toggles it,
+// and where the sim sends its own switch (AircraftState::panel_switch) the
+// mapper follows that switch whenever it changes (and at its first value),
+// so a toggle made on the panel alone holds until the sim's switch moves.
 #pragma once
 
 #include <functional>
@@ -111,6 +113,7 @@ private:
     double last_altitude_m_ = kUnknown;
     double last_sim_time_s_ = kUnknown;
     double last_track_deg_ = kUnknown;
+    double last_panel_switch_ = kUnknown;
 };
 
 } // namespace panelhost

@@ -82,7 +82,8 @@ TEST(FgfsPacket, RejectsMalformedPackets)
     };
     const std::vector<Case> cases = {
         {"one field short", kPacket.substr(0, kPacket.rfind(',')), "13 fields"},
-        {"one field more", kPacket + ",1", "15 fields"},
+        {"one field past the switch", kPacket + ",1,1", "16 fields"},
+        {"a switch neither 0 nor 1", kPacket + ",0.5", "panel switch"},
         {"empty", "", "1 fields"},
         {"text for latitude", "22.0,north,-22.6,3033.6,924.6,51.91,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "latitude"},
         {"nan airspeed", "22.0,63.9,-22.6,3033.6,924.6,nan,51.97,-0.5,-0.4,-2.4,0.0,14.0,250.0,feet", "indicated"},

@@ -67,6 +67,8 @@ void fly_emulator(livetest::XplaneEmulator &xp)
     xp.set("sim/flightmodel/position/groundspeed", static_cast<float>(std::hypot(30.0, 10.0)));
     xp.set("sim/flightmodel/position/hpath", static_cast<float>(std::atan2(10.0, 30.0) * 180 / M_PI));
     xp.set("sim/time/total_running_time_sec", 100.0f);
+    // The avionics on: the electric turn indicator has power.
+    xp.set("sim/cockpit2/switches/avionics_power_on", 1.0f);
 }
 
 // The lines `show NAME` printed for the three instruments.
@@ -124,7 +126,7 @@ TEST(XplaneFeed, EmulatorAnswersTheSubscriptionsAndThePanelShowsThem)
 
         // Every dataref asked for at a rate, each answered.
         const auto subscriptions = xp.subscriptions();
-        EXPECT_EQ(subscriptions.size(), 12u);
+        EXPECT_EQ(subscriptions.size(), size_t(panelhost::xplane::kDatarefCount));
         for (const auto &[path, s] : subscriptions) {
             EXPECT_GE(s.frequency_hz, 1) << path;
             EXPECT_GT(s.answers, 0) << path;
@@ -168,7 +170,7 @@ TEST(XplaneFeed, FoundByItsBeacon)
     EXPECT_NE(feeds(panel).find("(looking for X-Plane's beacon)"), std::string::npos) << feeds(panel);
     ASSERT_TRUE(livetest::wait_until([&] {
         xp.send_beacon();
-        return xp.subscriptions().size() == 12;
+        return xp.subscriptions().size() == size_t(panelhost::xplane::kDatarefCount);
     })) << "no subscription after the beacon";
     ASSERT_TRUE(livetest::wait_until([&] { return accepted(panel) >= 20; })) << feeds(panel);
     panel.run("wait 0.3\n");

@@ -53,6 +53,13 @@ void XplaneEmulator::set(const std::string &path, float value)
     values_[path] = value;
 }
 
+float XplaneEmulator::value(const std::string &path) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = values_.find(path);
+    return it == values_.end() ? 0.0f : it->second;
+}
+
 std::map<std::string, XplaneEmulator::Subscription> XplaneEmulator::subscriptions() const
 {
     std::lock_guard lock(mutex_);
@@ -116,6 +123,18 @@ void XplaneEmulator::run()
                     c.subscription.index = index;
                     c.next = Clock::now();
                 }
+            } else if (n == 509 && std::memcmp(buffer, "DREF\0", 5) == 0 && buffer[508] == 0) {
+                const uint32_t bits = get_le32(buffer + 5);
+                float value;
+                std::memcpy(&value, &bits, sizeof value);
+                const std::string path(reinterpret_cast<const char *>(buffer + 9));
+                const int seen = ++drefs_;
+                const int every = dref_loss_every_;
+                // As a lossy network: this one never reached X-Plane.
+                if (every > 0 && seen % every == 0)
+                    continue;
+                std::lock_guard lock(mutex_);
+                values_[path] = value;
             } else if (n > 0) {
                 ++bad_requests_;
             }

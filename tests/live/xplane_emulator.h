@@ -2,7 +2,8 @@
 // UDP document: it takes RREF requests (413 bytes: "RREF\0", frequency,
 // index, path[400]), answers each subscription at its frequency with
 // "RREF," and (index, float value) pairs for the value of the dataref's
-// path, stops on frequency 0, and sends its BECN beacon when asked.
+// path, stops on frequency 0, sets a dataref on a DREF packet (509 bytes:
+// "DREF\0", float value, path[500]), and sends its BECN beacon when asked.
 #pragma once
 
 #include <atomic>
@@ -33,6 +34,11 @@ public:
     std::map<std::string, Subscription> subscriptions() const;
     int requests() const { return requests_; }
     int bad_requests() const { return bad_requests_; }
+    // DREF packets received, and every Nth of them dropped unread (0: none).
+    int drefs() const { return drefs_; }
+    void lose_every_nth_dref(int n) { dref_loss_every_ = n; }
+    // The value as X-Plane holds it now.
+    float value(const std::string &path) const;
     // As X-Plane quitting and starting again: every subscription forgotten.
     void restart();
     // One beacon (X-Plane 12.1.0, master, its port) to the beacon group and
@@ -52,7 +58,7 @@ private:
     };
     std::map<std::string, Client> subscribed_;
     std::string client_; // the sockaddr of the last requester
-    std::atomic<int> requests_{0}, bad_requests_{0};
+    std::atomic<int> requests_{0}, bad_requests_{0}, drefs_{0}, dref_loss_every_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

@@ -16,6 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "flarm_sentences.h"
+#include "flarm_writer.h"
 #include "nmea_outputs.h"
 #include "nmea_sentences.h"
 #include "nmea_test_support.h"
@@ -340,3 +342,89 @@ TEST(NmeaOutPanel, ALiveFlightGearFeedComesOutAsNmea)
 }
 
 } // namespace
+
+// A FLARM's traffic on the NMEA input goes out as the FLARM sent it: each
+// second's PFLAU and PFLAA, once, field for field.
+TEST(NmeaOutPanel, FlarmTrafficOnTheNmeaInputPassesThrough)
+{
+    testsupport::TempFolder folder;
+    const int nmea_in_port = free_port(), nmea_port = free_port();
+    const pid_t panel = testsupport::start_panelhost({"run", "--nmea", "udp:127.0.0.1:" + std::to_string(nmea_in_port),
+                                                      "--nmea-out", "tcp:127.0.0.1:" + std::to_string(nmea_port),
+                                                      "--no-audio-vario", "--out", "o"},
+                                                     folder);
+    const int client = connect_when_listening(nmea_port);
+    ASSERT_GE(client, 0) << "the panel's NMEA server never listened";
+    const int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(nmea_in_port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto send = [&](const std::string &body) {
+        const std::string sentence = nmea_frame(body);
+        sendto(udp, sentence.data(), sentence.size(), 0, reinterpret_cast<const sockaddr *>(&to), sizeof to);
+    };
+    // A position until the panel reads its input (the output comes alive).
+    std::string received;
+    for (int i = 0; i < 100 && received.empty(); ++i) {
+        send("GPRMC,115959.00,A,4700.000,N,00800.000,E,46.6,0.0,141226,,,A");
+        received = read_for(client, 100);
+    }
+    ASSERT_FALSE(received.empty()) << "the panel never read its NMEA input";
+    // Three seconds of a FLARM: its position, then its status and two
+    // targets whose north offset names the second.
+    for (int second = 0; second < 3; ++second) {
+        char rmc[128];
+        std::snprintf(rmc, sizeof rmc, "GPRMC,1200%02d.00,A,4700.000,N,00800.000,E,46.6,0.0,141226,,,A", second);
+        send(rmc);
+        send("GPGGA,1200" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
+             ".00,4700.000,N,00800.000,E,1,08,1.0,1000.0,M,48.0,M,,");
+        send("PFLAU,2,1,2,1,1,-45,2,50,750,DD8F12");
+        send("PFLAA,1,-" + std::to_string(700 + second) + ",-700,50,2,DD8F12,135,,28,1.5,1");
+        send("PFLAA,0,1200,300,-20,1,4B1234,270,,35,-0.8,1");
+        received += read_for(client, 1000);
+    }
+    received += read_for(client, 500);
+    close(udp);
+    close(client);
+    kill(panel, SIGINT);
+    const auto run = testsupport::finish_panelhost(panel, folder);
+    int statuses = 0;
+    std::vector<FlarmTarget> targets;
+    bool position_seen = false;
+    for (const std::string &s : split_sentences(received)) {
+        if (s.starts_with("$GPRMC"))
+            position_seen = true;
+        FlarmStatus status;
+        if (s.starts_with("$PFLAU")) {
+            ASSERT_TRUE(read_pflau(s, status)) << s;
+            EXPECT_TRUE(position_seen) << "traffic before any position: " << s;
+            EXPECT_EQ(status.alarm_level, 1) << s;
+            EXPECT_EQ(status.relative_bearing_deg, -45) << s;
+            EXPECT_EQ(status.relative_distance_m, 750) << s;
+            EXPECT_EQ(status.id, 0xDD8F12u) << s;
+            ++statuses;
+        }
+        FlarmTarget target;
+        if (s.starts_with("$PFLAA")) {
+            ASSERT_TRUE(read_pflaa(s, target)) << s;
+            targets.push_back(target);
+        }
+    }
+    EXPECT_EQ(statuses, 3) << received << run.err;
+    ASSERT_EQ(targets.size(), 6u) << received;
+    for (int second = 0; second < 3; ++second) {
+        const FlarmTarget &near = targets[2 * second], &far = targets[2 * second + 1];
+        EXPECT_EQ(near.north_m, -700 - second);
+        EXPECT_EQ(near.east_m, -700);
+        EXPECT_EQ(near.vertical_m, 50);
+        EXPECT_EQ(near.track_deg, 135);
+        EXPECT_EQ(near.alarm_level, 1);
+        EXPECT_EQ(near.id, 0xDD8F12u);
+        EXPECT_NEAR(near.climb_ms, 1.5, 1e-9);
+        EXPECT_EQ(far.north_m, 1200);
+        EXPECT_EQ(far.track_deg, 270);
+        EXPECT_EQ(far.id_type, 1);
+        EXPECT_EQ(far.id, 0x4B1234u);
+    }
+}

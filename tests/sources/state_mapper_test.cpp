@@ -209,6 +209,35 @@ TEST_F(Mapper, LampSwitchedOnAtTheStartThenLeftToThePilot)
     EXPECT_EQ(vars.get(364), 0);
 }
 
+// Where the sim sends its switch, the lamp follows it each time it moves
+// (and at its first value); a pilot's toggle between moves stands.
+TEST_F(Mapper, LampFollowsTheSimsSwitchWhenItMoves)
+{
+    const struct {
+        double sim_switch; // NaN: the packet carries none
+        double pilot_sets; // before the state, NaN for no click
+        double lamp;       // after the state
+    } steps[] = {
+        {0, kUnknown, 0},        // first value: off, over the start's on
+        {0, 1, 1},               // the pilot's toggle stands while the sim's stays
+        {kUnknown, kUnknown, 1}, // a packet without it leaves the lamp
+        {1, kUnknown, 1},        // the sim's switch comes back on
+        {1, 0, 0},               // toggled on the panel alone
+        {0, kUnknown, 0},        // the sim's moves: followed
+        {1, kUnknown, 1},
+    };
+    double t = 0;
+    for (const auto &step : steps) {
+        if (!std::isnan(step.pilot_sets))
+            vars.set(364, step.pilot_sets);
+        AircraftState s = flying(0);
+        s.panel_switch = step.sim_switch;
+        mapper.apply(s, t, vars);
+        t += 0.1;
+        EXPECT_EQ(vars.get(364), step.lamp) << "at " << t;
+    }
+}
+
 TEST_F(Mapper, NoTurnRateFromTheTrackWhenStanding)
 {
     // Parked: the GNSS track wanders, the needle stays put.

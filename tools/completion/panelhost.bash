@@ -9,7 +9,7 @@ _panelhost()
 
     local global_options="--modules --data --settings --fps --wind --units --vario --help"
     local live_options="--audio-vario --no-audio-vario --vario-volume --vario-sink --vario-no-sink-tone --stall"
-    local feed_options="--fgfs --nmea --xplane --condor --condor-version --condor-udp --gpsd --serve --nmea-out"
+    local feed_options="--fgfs --fgfs-in --nmea --xplane --condor --condor-version --condor-udp --gpsd --serve --nmea-out"
     local run_options="--waypoints --home --task --script --out --force --window --speed $feed_options $live_options"
     local window_options="--panel --script --exit-after-script $feed_options $live_options"
     local script_options="$feed_options $live_options"
@@ -30,7 +30,7 @@ _panelhost()
         --vario)
             COMPREPLY=($(compgen -W "te plain" -- "$cur"))
             return ;;
-        --fps|--wind|--home|--task|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--nmea|--xplane|--condor|--condor-version|--condor-udp|--gpsd|--serve|--nmea-out)
+        --fps|--wind|--home|--task|--speed|--vario-volume|--vario-sink|--stall|--fgfs|--fgfs-in|--nmea|--xplane|--condor|--condor-version|--condor-udp|--gpsd|--serve|--nmea-out)
             return ;;
     esac
 
