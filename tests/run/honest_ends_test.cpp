@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,11 +40,17 @@ std::string demo_cut(int fixes)
     return cut;
 }
 
-// panelhost with no display to open a window on.
+// panelhost with no display to open a window on. Under the sanitizers,
+// without the leak check: SDL's video start-up leaves libdbus's own
+// allocations behind, as in every window test.
 HostRun run_without_display(const std::vector<std::string> &args, const fs::path &folder)
 {
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    const std::string no_leak_check = std::string("ASAN_OPTIONS=") +
+                                      (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                                      "detect_leaks=0";
     std::vector<std::string> words = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-                                      "DISPLAY=:65000", PANELHOST_BINARY};
+                                      "DISPLAY=:65000", no_leak_check, PANELHOST_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     return testsupport::run_program("/usr/bin/env", words, folder);
 }
