@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_cut.h"
 #include "image.h"
 #include "run_panelhost.h"
 #include "temp_folder.h"
@@ -19,18 +20,7 @@ namespace fs = std::filesystem;
 using testsupport::HostRun;
 using testsupport::TempFolder;
 
-const std::string kDemo = PANEL_DEMO_DIR;
 
-std::string demo_cut(int fixes)
-{
-    std::ifstream in(kDemo + "/demo.igc");
-    std::string line, cut;
-    while (std::getline(in, line) && fixes > 0) {
-        cut += line + "\n";
-        fixes -= line.starts_with("B");
-    }
-    return cut;
-}
 
 TEST(CommandLine, TyposAndMissingValuesAreNamed)
 {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo_cut.h"
 #include "run_panelhost.h"
 #include "temp_folder.h"
 
@@ -26,19 +27,7 @@ namespace fs = std::filesystem;
 using testsupport::HostRun;
 using testsupport::TempFolder;
 
-const std::string kDemo = PANEL_DEMO_DIR;
 
-// The first `fixes` B records of the demo flight, with its header.
-std::string demo_cut(int fixes)
-{
-    std::ifstream in(kDemo + "/demo.igc");
-    std::string line, cut;
-    while (std::getline(in, line) && fixes > 0) {
-        cut += line + "\n";
-        fixes -= line.starts_with("B");
-    }
-    return cut;
-}
 
 // panelhost with no display to open a window on. Under the sanitizers,
 // without the leak check: SDL's video start-up leaves libdbus's own

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "demo_cut.h"
 #include "temp_folder.h"
 #include "x_session.h"
 
@@ -22,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The first `fixes` fixes of the demo flight, as a log of their own.
-std::string demo_cut(int fixes)
-{
-    std::ifstream demo(std::string(PANEL_DEMO_DIR) + "/demo.igc");
-    std::string line, cut;
-    int kept = 0;
-    while (std::getline(demo, line) && kept < fixes)
-        cut += line + "\n", kept += line.starts_with("B");
-    return cut;
-}
 
 int csv_rows(const fs::path &csv)
 {
